@@ -14,7 +14,9 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <span>
 
+#include "app/bmp_run_length.h"
 #include "app/frm_main.h"
 #include "app/picture_completeness.h"
 #include "app/raster_picture.h"
@@ -171,6 +173,18 @@ bool PictureFileIsWhole(const QString& path) {
                              static_cast<size_t>(bytes.size())});
 }
 
+// A run-length BMP, read by our own decoder; std::nullopt when the file is no such bitmap.
+std::optional<std::optional<Picture>> ReadRunLengthBitmap(const QString& path, int64_t limitBytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const auto bytes = [](const QByteArray& b) {
+    return std::span(reinterpret_cast<const uint8_t*>(b.constData()), static_cast<size_t>(b.size()));
+  };
+  if (!IsRunLengthBitmap(bytes(file.read(54)))) return std::nullopt;
+  file.seek(0);
+  return DecodeRunLengthBitmap(bytes(file.readAll()), limitBytes);
+}
+
 constexpr int kFallbackLimitMB = 1024;
 
 std::u16string Number(int64_t n) { return FromUtf8(std::to_string(n)); }
@@ -211,6 +225,9 @@ std::optional<Picture> LoadPictureFile(const std::u16string& path, PictureLoader
   if (loader == PictureLoader::Standard && !IsQtPictureFile(path))
     return LoadRasterPicture(path, int64_t{PictureMemoryLimitMB()} << 20);
   try {
+    if (loader == PictureLoader::Standard)
+      if (auto runLength = ReadRunLengthBitmap(file, int64_t{PictureMemoryLimitMB()} << 20))
+        return *runLength;
     QImage image = loader == PictureLoader::Png ? DecodePng(file) : DecodeStandard(file);
     if (image.isNull()) return std::nullopt;
     return PictureFromImage(std::move(image));

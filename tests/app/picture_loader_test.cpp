@@ -34,6 +34,13 @@ void ExpectSampleColours(const Picture& p) {
   EXPECT_EQ(p.At(2, 1), 0x000000);
 }
 
+// `v` as `bytes` bytes, least significant first, as BMP headers store numbers.
+std::string Little(uint32_t v, int bytes) {
+  std::string s;
+  for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+
 TEST(PictureLoaderTest, PngAndBmpGiveBbggrrValues) {
   TempFolder dir;
   ASSERT_TRUE(Sample().save(QString::fromStdString((dir.Path() / "s.png").string()), "PNG"));
@@ -112,15 +119,10 @@ TEST(PictureLoaderTest, AnOs2BitmapWithAShortPaletteKeepsItsPixelsInPlace) {
   for (int32_t y = kH - 1; y >= 0; --y)  // bottom row first
     for (int32_t x = 0; x < kW; ++x) bits += static_cast<char>(x < 4 && y < 3 ? 1 : 0);
   const std::string palette("\xFF\xFF\xFF" "\x00\x00\xFF" "\xFF\x00\x00", 9);  // B, G, R: white, red, blue
-  const auto little = [](uint32_t v, int bytes) {
-    std::string s;
-    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-  };
   const uint32_t offset = 14 + 12 + 9;
-  const std::string bmp = "BM" + little(offset + static_cast<uint32_t>(bits.size()), 4) + little(0, 4) +
-                          little(offset, 4) + little(12, 4) + little(kW, 2) + little(kH, 2) + little(1, 2) +
-                          little(8, 2) + palette + bits;
+  const std::string bmp = "BM" + Little(offset + static_cast<uint32_t>(bits.size()), 4) + Little(0, 4) +
+                          Little(offset, 4) + Little(12, 4) + Little(kW, 2) + Little(kH, 2) + Little(1, 2) +
+                          Little(8, 2) + palette + bits;
   dir.Write("os2.bmp", bmp);
   const auto picture = LoadPictureFile(dir.File("os2.bmp"), PictureLoader::Standard);
   ASSERT_TRUE(picture);
@@ -128,6 +130,43 @@ TEST(PictureLoaderTest, AnOs2BitmapWithAShortPaletteKeepsItsPixelsInPlace) {
   EXPECT_EQ(picture->At(3, 2), 0x0000FF);
   EXPECT_EQ(picture->At(4, 0), 0xFFFFFF);
   EXPECT_EQ(picture->At(kW - 1, kH - 1), 0xFFFFFF);
+}
+
+// A run-length bitmap whose data skips pixels (a move, a short line, an early end): Qt left
+// them as whatever memory held, and each conversion of the file gave another map.
+TEST(PictureLoaderTest, PixelsARunLengthBitmapSkipsAreNeverMapped) {
+  TempFolder dir;
+  constexpr int32_t kW = 8, kH = 4;
+  const std::string palette("\xFF\xFF\xFF\0" "\x00\x00\xFF\0" "\xFF\x00\x00\0", 12);  // white, red, blue
+  const auto bitmap = [&](int bits, const std::string& runs) {
+    const uint32_t offset = 14 + 40 + 12;
+    return "BM" + Little(offset + static_cast<uint32_t>(runs.size()), 4) + Little(0, 4) + Little(offset, 4) +
+           Little(40, 4) + Little(kW, 4) + Little(kH, 4) + Little(1, 2) + Little(bits, 2) +
+           Little(bits == 8 ? 1 : 2, 4) + Little(static_cast<uint32_t>(runs.size()), 4) + Little(0, 4) + Little(0, 4) +
+           Little(3, 4) + Little(0, 4) + palette + runs;
+  };
+  // Bottom row: 8 red. Next: a move 2 right, 3 blue from a literal, end of line. Then the end.
+  const std::string runs8("\x08\x01\x00\x00" "\x00\x02\x02\x00" "\x00\x03\x02\x02\x02\x00" "\x00\x00" "\x00\x01", 18);
+  dir.Write("rle8.bmp", bitmap(8, runs8));
+  const auto picture = LoadPictureFile(dir.File("rle8.bmp"), PictureLoader::Standard);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->At(0, kH - 1), 0x0000FF);
+  EXPECT_EQ(picture->At(kW - 1, kH - 1), 0x0000FF);
+  EXPECT_FALSE(picture->Inside(1, kH - 2));
+  EXPECT_EQ(picture->At(2, kH - 2), 0xFF0000);
+  EXPECT_EQ(picture->At(4, kH - 2), 0xFF0000);
+  EXPECT_FALSE(picture->Inside(5, kH - 2));
+  EXPECT_FALSE(picture->Inside(0, 0));
+  EXPECT_TRUE(picture->Inside(3, kH - 1));
+
+  // Four bits a pixel: a run of alternating red and blue, then a literal of blue, red, white.
+  const std::string runs4("\x05\x12\x00\x03\x21\x00" "\x00\x01", 8);
+  dir.Write("rle4.bmp", bitmap(4, runs4));
+  const auto four = LoadPictureFile(dir.File("rle4.bmp"), PictureLoader::Standard);
+  ASSERT_TRUE(four);
+  const int32_t expected[] = {0x0000FF, 0xFF0000, 0x0000FF, 0xFF0000, 0x0000FF, 0xFF0000, 0x0000FF, 0xFFFFFF};
+  for (int32_t x = 0; x < kW; ++x) EXPECT_EQ(four->At(x, kH - 1), expected[x]) << x;
+  EXPECT_FALSE(four->Inside(0, kH - 2));
 }
 
 // Opening a named pipe hung for ever in GDAL's open, after Qt had read the stream up.

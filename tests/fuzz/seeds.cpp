@@ -175,6 +175,26 @@ void Cp932Seeds(const fs::path& out) {
   WriteSeed(out, "every", every);
 }
 
+// Run-length bitmaps of 8 and 4 bits: runs, a literal, a move, an early end.
+void BitmapSeeds(const fs::path& out) {
+  const auto little = [](uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+  };
+  const std::string palette("\xFF\xFF\xFF\0" "\x00\x00\xFF\0" "\xFF\x00\x00\0", 12);
+  const auto bitmap = [&](int bits, const std::string& runs) {
+    const uint32_t offset = 14 + 40 + 12;
+    return "BM" + little(offset + static_cast<uint32_t>(runs.size()), 4) + little(0, 4) + little(offset, 4) +
+           little(40, 4) + little(8, 4) + little(4, 4) + little(1, 2) + little(bits, 2) +
+           little(bits == 8 ? 1 : 2, 4) + little(static_cast<uint32_t>(runs.size()), 4) + little(0, 4) + little(0, 4) +
+           little(3, 4) + little(0, 4) + palette + runs;
+  };
+  WriteSeed(out, "rle8", bitmap(8, std::string("\x08\x01\x00\x00\x00\x02\x02\x00\x00\x03\x02\x02\x02\x00"
+                                               "\x00\x00\x00\x01", 18)));
+  WriteSeed(out, "rle4", bitmap(4, std::string("\x05\x12\x00\x03\x21\x00\x00\x01", 8)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,6 +213,7 @@ int main(int argc, char** argv) {
     WorldFileSeeds(root / "world_file");
     Cp932Seeds(root / "cp932");
     PointsSeeds(root / "points");
+    BitmapSeeds(root / "bitmap");
   } catch (const std::exception& e) {
     std::cerr << "fuzz_seeds: " << e.what() << "\n";
     return 1;

@@ -2999,6 +2999,8 @@ bool ShowsBackground(const Picture& picture, Places& places, int32_t background)
   return seen == 0 || (nearLine >= kLeastPeak && static_cast<double>(nearLine) >= kBackgroundInGaps * static_cast<double>(seen));
 }
 
+namespace {
+
 // The grain a drawing, a blurred picture or a JPEG never has (their estimate stays below 0.5
 // levels), and that leaves the colours found as they are.
 constexpr double kLeastGrain = 2.0;
@@ -3009,26 +3011,17 @@ bool AllIn(const std::vector<int32_t>& colours, const std::vector<int32_t>& pale
   });
 }
 
-Picture CleanPicture(const Picture& source, const CleanupOptions& options, int32_t background, CleanupReport* report,
-                     const std::function<void()>& stageDone, const std::function<void()>& stepDone) {
-  if (source.footprint && !source.IsIndexed()) {
-    Picture cleaned = CleanPicture(FilledOutside(source), options, background, report, stageDone, stepDone);
-    if (stepDone) stepDone();
-    return WithFootprintOf(cleaned, source, options.sieve, options.regions ? 4 : 8);
-  }
+// The clean-up of a picture whose every pixel is inside, its grain already measured.
+Picture CleanWholePicture(const Picture& source, const CleanupOptions& options, int32_t background, double grain,
+                          CleanupReport* report, const std::function<void()>& stageDone,
+                          const std::function<void()>& stepDone) {
   const auto done = [&] {
     if (stageDone) stageDone();
   };
   const auto step = [&] {
     if (stepDone) stepDone();
   };
-  // Only colours chosen or given leave the background a place to draw blends to.
   const bool chosen = options.colours > 0 || !options.palette.empty();
-  // A scan's or a photograph's grain: each pixel a shade of its own that the colours would be
-  // chosen from and the blends settled by. Above a few levels it is averaged away first; at 7 a
-  // map's 18 colours came out as 8, 60 levels apart merged, and a state was lost.
-  const double grain = chosen && !source.IsIndexed() ? GrainOf(source) : 0;
-  if (report) report->grain = grain >= kLeastGrain ? grain : 0;
   const Picture smoothed = grain >= kLeastGrain ? WithoutGrain(source, grain) : Picture();
   const Picture& picture = grain >= kLeastGrain ? smoothed : source;
   std::vector<int32_t> palette = options.palette;
@@ -3093,6 +3086,25 @@ Picture CleanPicture(const Picture& source, const CleanupOptions& options, int32
   if (!fromLines.empty()) ShowLinesInTheirOwnColours(grid, picture, places, fromLines);
   done();
   return ToPicture(std::move(grid));
+}
+
+}  // namespace
+
+Picture CleanPicture(const Picture& source, const CleanupOptions& options, int32_t background, CleanupReport* report,
+                     const std::function<void()>& stageDone, const std::function<void()>& stepDone) {
+  // Only colours chosen or given leave the background a place to draw blends to.
+  const bool chosen = options.colours > 0 || !options.palette.empty();
+  // A scan's or a photograph's grain: each pixel a shade of its own that the colours would be
+  // chosen from and the blends settled by. Above a few levels it is averaged away first; at 7 a
+  // map's 18 colours came out as 8, 60 levels apart merged, and a state was lost. It is
+  // measured inside the footprint: the fill outside has none and would hide it.
+  const double grain = chosen ? GrainOf(source) : 0;
+  if (report) report->grain = grain >= kLeastGrain ? grain : 0;
+  if (!source.footprint || source.IsIndexed())
+    return CleanWholePicture(source, options, background, grain, report, stageDone, stepDone);
+  Picture cleaned = CleanWholePicture(FilledOutside(source), options, background, grain, report, stageDone, stepDone);
+  if (stepDone) stepDone();
+  return WithFootprintOf(cleaned, source, options.sieve, options.regions ? 4 : 8);
 }
 
 }  // namespace picmap

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/numeric.h"
+
 namespace picmap {
 
 namespace {
@@ -20,6 +22,15 @@ int MedianOf(const std::vector<int64_t>& histogram, int64_t total) {
   return 0;
 }
 
+// Whether the 3 x 3 pixels around (x, y) all lie inside the picture's footprint: outside it a
+// warp or a GIS raster has no data, or a flat fill without grain.
+bool WindowInside(const Picture& picture, int32_t x, int32_t y) {
+  for (int32_t dy = -1; dy <= 1; ++dy)
+    for (int32_t dx = -1; dx <= 1; ++dx)
+      if (!picture.Inside(x + dx, y + dy)) return false;
+  return true;
+}
+
 }  // namespace
 
 double GrainOf(const Picture& picture) {
@@ -31,6 +42,7 @@ double GrainOf(const Picture& picture) {
   for (auto& bins : histogram) bins.assign(16 * 255 + 1, 0);
   std::array<std::vector<int32_t>, 3> rows;
   for (auto& row : rows) row.resize(static_cast<size_t>(w));
+  int64_t counted = 0;
   picture.ReadRow(0, rows[0].data());
   picture.ReadRow(1, rows[1].data());
   for (int32_t y = 1; y + 1 < h; ++y) {
@@ -38,18 +50,20 @@ double GrainOf(const Picture& picture) {
     const std::vector<int32_t>& up = rows[(y - 1) % 3];
     const std::vector<int32_t>& mid = rows[y % 3];
     const std::vector<int32_t>& down = rows[(y + 1) % 3];
-    for (int32_t x = 1; x + 1 < w; ++x)
+    for (int32_t x = 1; x + 1 < w; ++x) {
+      if (picture.footprint && !WindowInside(picture, x, y)) continue;
+      ++counted;
       for (int c = 0; c < 3; ++c) {
         const auto at = [&](const std::vector<int32_t>& row, int32_t dx) { return Channel(row[static_cast<size_t>(x + dx)], c); };
         const int r = at(up, -1) - 2 * at(up, 0) + at(up, 1) - 2 * at(mid, -1) + 4 * at(mid, 0) - 2 * at(mid, 1) +
                       at(down, -1) - 2 * at(down, 0) + at(down, 1);
         ++histogram[static_cast<size_t>(c)][static_cast<size_t>(std::abs(r))];
       }
+    }
   }
-  const int64_t total = int64_t{w - 2} * (h - 2);
   double grain = 0;
   // The median of |N(0, 6 sigma)| is 0.6745 x 6 sigma.
-  for (const auto& bins : histogram) grain = std::max(grain, MedianOf(bins, total) / (0.6745 * 6));
+  for (const auto& bins : histogram) grain = std::max(grain, MedianOf(bins, counted) / (0.6745 * 6));
   return grain;
 }
 
@@ -80,11 +94,10 @@ Picture WithoutGrain(const Picture& picture, double grain) {
           ++n;
         }
       int32_t mean = 0;
-      for (int i = 0; i < 3; ++i) mean |= static_cast<int32_t>(std::lround(static_cast<double>(sum[i]) / n)) << (8 * i);
+      for (int i = 0; i < 3; ++i) mean |= static_cast<int32_t>(RoundHalfEven(static_cast<double>(sum[i]) / n)) << (8 * i);
       out.Set(x, y, mean);
     }
   }
-  out.footprint = false;
   return out;
 }
 

@@ -31,7 +31,8 @@ class Picture {
   int32_t height = 0;
   // Whether the X byte of a direct picture tells its footprint: pixels whose X byte is 0 lie
   // outside the source picture (beyond a warped picture's edges, transparent or no-data in a
-  // GIS raster) and are never mapped. Pictures read by Qt are whole and leave it false.
+  // GIS raster, skipped by a run-length bitmap's data) and are never mapped. Pictures read by
+  // Qt are whole and leave it false.
   bool footprint = false;
 
   bool Empty() const { return width <= 0 || height <= 0; }

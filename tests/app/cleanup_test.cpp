@@ -551,6 +551,36 @@ TEST(CleanPicture, AScansGrainIsAveragedAwayBeforeTheColoursAreChosen) {
   }
 }
 
+// A grey scan is read as a palette picture, and a GeoTIFF's collar lies outside its footprint
+// and is filled flat: the grain went unseen in both, and nothing was smoothed.
+TEST(CleanPicture, GrainIsFoundInGreyScansAndInsideAFootprint) {
+  constexpr int32_t kW = 120, kH = 90;
+  std::mt19937 random(3);
+  std::normal_distribution<double> grain(0, 7);
+  const auto level = [&](int32_t x) { return std::clamp(static_cast<int>(std::lround((x < 60 ? 70 : 180) + grain(random))), 0, 255); };
+  auto grey = std::make_shared<std::vector<uint8_t>>(size_t{kW} * kH);
+  auto framed = std::make_shared<std::vector<uint32_t>>(size_t{kW} * kH);
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) {
+      const size_t at = static_cast<size_t>(y) * kW + static_cast<size_t>(x);
+      (*grey)[at] = static_cast<uint8_t>(level(x));
+      const bool inside = x + y > 60 && x + y < 150;  // a diagonal band: half the picture
+      (*framed)[at] = inside ? static_cast<uint32_t>(level(x) * 0x010101) | 0xFF000000u : 0;
+    }
+  Picture::Palette ramp;
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int32_t>(i * 0x010101);
+  const Picture scan = Picture::Indexed(kW, kH, grey->data(), kW, ramp, grey);
+  Picture collar = Picture::Direct(kW, kH, reinterpret_cast<const uint8_t*>(framed->data()), kW * 4, framed);
+  collar.footprint = true;
+  CleanupOptions o;
+  o.colours = 2;
+  for (const Picture* picture : {&scan, static_cast<const Picture*>(&collar)}) {
+    CleanupReport report;
+    const Picture cleaned = CleanPicture(*picture, o, -1, &report);
+    EXPECT_NEAR(report.grain, 7, 0.7) << (picture == &scan ? "grey" : "collar");
+  }
+}
+
 class RegionGeneration : public AppTest {
  protected:
   // Regions of the picture reduced to `colours`, sieved and simplified by a pixel.

@@ -152,18 +152,6 @@ void AddOutline(const Ring& outer, const std::vector<Ring>& holes, const FigureS
   AddRing(outer, sink);
 }
 
-// Whether the ring comes back to a corner it has left (a point repeated at once is no visit).
-bool PassesACornerTwice(const Ring& ring) {
-  std::vector<uint64_t> corners;
-  corners.reserve(ring.size());
-  for (size_t i = 0; i + 1 < ring.size(); ++i)  // the closing point repeats the first
-    if (i == 0 || ring[i].x != ring[i - 1].x || ring[i].y != ring[i - 1].y)
-      corners.push_back(uint64_t{static_cast<uint32_t>(ring[i].x)} << 32 | static_cast<uint32_t>(ring[i].y));
-  if (corners.size() > 1 && corners.front() == corners.back()) corners.pop_back();
-  std::sort(corners.begin(), corners.end());
-  return std::adjacent_find(corners.begin(), corners.end()) != corners.end();
-}
-
 struct Lobe {
   Ring outer;
   std::vector<Ring> holes;
@@ -183,13 +171,32 @@ Ring MapRing(const OGRLinearRing& ring) {
   return out;
 }
 
-// A neck narrower than an arc-second closes on the grid: the outline, valid in the source,
-// then passes one corner twice, which GIS tools read as an invalid polygon. Parted at that
-// corner (GEOS, on the grid), each lobe is a figure of its own. Null when GEOS cannot part it.
-std::optional<std::vector<Lobe>> LobesOf(const Ring& outer, const std::vector<Ring>& holes) {
+OGRPolygon GridPolygon(const Ring& outer, const std::vector<Ring>& holes) {
   OGRPolygon onGrid;
   onGrid.addRingDirectly(OgrRing(outer));
   for (const Ring& hole : holes) onGrid.addRingDirectly(OgrRing(hole));
+  return onGrid;
+}
+
+bool IsValidQuietly(const OGRGeometry& g) {
+  CPLErrorStateBackuper keepLastError;
+  CPLErrorHandlerPusher quiet(CPLQuietErrorHandler, nullptr);
+  return g.IsValid();
+}
+
+// The area inside the outer ring and outside the holes, in square arc-seconds (twice over).
+__int128 DoubleArea(const Ring& outer, const std::vector<Ring>& holes) {
+  const auto magnitude = [](__int128 a) { return a < 0 ? -a : a; };
+  __int128 area = magnitude(DoubleSignedArea(outer));
+  for (const Ring& hole : holes) area -= magnitude(DoubleSignedArea(hole));
+  return area;
+}
+
+// A neck narrower than an arc-second closes or crosses on the grid: the outline, valid in the
+// source, then passes one corner twice or crosses itself, which GIS tools read as an invalid
+// polygon. Parted there (GEOS, on the grid), each lobe is a figure of its own. Null when GEOS
+// cannot part it.
+std::optional<std::vector<Lobe>> LobesOf(const OGRPolygon& onGrid) {
   static const char* const kStructure[] = {"METHOD=STRUCTURE", nullptr};
   CPLErrorStateBackuper keepLastError;
   CPLErrorHandlerPusher quiet(CPLQuietErrorHandler, nullptr);
@@ -210,6 +217,14 @@ std::optional<std::vector<Lobe>> LobesOf(const Ring& outer, const std::vector<Ri
   return lobes;
 }
 
+// Lobes that lost or gained more than a hundredth of the area are told as repaired.
+bool KeptTheArea(const std::vector<Lobe>& lobes, const Ring& outer, const std::vector<Ring>& holes) {
+  __int128 parted = 0;
+  for (const Lobe& lobe : lobes) parted += DoubleArea(lobe.outer, lobe.holes);
+  const __int128 whole = DoubleArea(outer, holes), change = parted > whole ? parted - whole : whole - parted;
+  return change * 100 <= (whole < 0 ? -whole : whole);
+}
+
 bool AddPolygon(const OGRPolygon& polygon, const FigureSink& sink) {
   if (polygon.IsEmpty()) return true;
   Ring outer;
@@ -228,8 +243,9 @@ bool AddPolygon(const OGRPolygon& polygon, const FigureSink& sink) {
     if (!RingPoints(*polygon.getInteriorRing(i), sink, hole)) return false;
     if (hole.size() >= 4 && DoubleSignedArea(hole) != 0) holes.push_back(std::move(hole));
   }
-  if (PassesACornerTwice(outer)) {
-    if (const std::optional<std::vector<Lobe>> lobes = LobesOf(outer, holes)) {
+  if (const OGRPolygon onGrid = GridPolygon(outer, holes); !IsValidQuietly(onGrid)) {
+    if (const std::optional<std::vector<Lobe>> lobes = LobesOf(onGrid)) {
+      if (!KeptTheArea(*lobes, outer, holes)) ++sink.losses.repaired;
       for (const Lobe& lobe : *lobes) AddOutline(lobe.outer, lobe.holes, sink);
       return true;
     }

@@ -449,17 +449,31 @@ class StagedOutput {
   }
 
   // `keepBackups` keeps each file replaced under its time-stamped backup name, as a map's save
-  // keeps it; their names are returned.
+  // keeps it; their names are returned. Written into a folder that exists (shapefiles, one for
+  // each kind of figure), the files take their places among the folder's own, which stay; a
+  // file never replaces a folder.
   std::vector<std::string> PutInPlace(bool keepBackups) {
     const std::string besideTarget = CPLGetPath(target_.c_str());
     std::vector<std::unique_ptr<StagedFile>> files;
     SaveTransaction all;
+    const auto put = [&](const std::filesystem::path& written, const std::string& target) {
+      std::error_code ec;
+      if (std::filesystem::is_directory(target, ec) && !std::filesystem::is_directory(written, ec))
+        Throw(err::kPathFileAccess, u"", u"Is a folder");
+      files.push_back(std::make_unique<StagedFile>());
+      files.back()->Adopt(FromUtf8(target), FromUtf8(written.string()));
+      files.back()->Commit(keepBackups);
+    };
     for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
       const std::string name = entry.path().filename().string();
-      files.push_back(std::make_unique<StagedFile>());
-      files.back()->Adopt(FromUtf8(besideTarget.empty() ? name : besideTarget + "/" + name),
-                          FromUtf8(entry.path().string()));
-      files.back()->Commit(keepBackups);
+      const std::string target = besideTarget.empty() ? name : besideTarget + "/" + name;
+      std::error_code ec;
+      if (entry.is_directory() && std::filesystem::is_directory(target, ec)) {
+        for (const auto& file : std::filesystem::directory_iterator(entry.path()))
+          put(file.path(), target + "/" + file.path().filename().string());
+      } else {
+        put(entry.path(), target);
+      }
     }
     all.Complete();
     std::vector<std::string> kept;
@@ -505,12 +519,26 @@ bool WriteStaged(GDALDataset& source, const ExportRequest& request, ExportResult
 
 }  // namespace
 
+// The map or its thing file named as the output (a slip of the keyboard) would be lost.
+bool OutputSparesTheMap(const ExportRequest& request, ExportResult& result) {
+  const std::string thingFile = CPLResetExtension(request.map.c_str(), "THG");
+  for (const std::string& input : {request.map, thingFile}) {
+    std::error_code ec;
+    if (!std::filesystem::equivalent(request.out, input, ec)) continue;
+    Refuse(result, request.out + ": the output would be written over an input; give another name",
+           QT_TRANSLATE_NOOP("MapExport", "%1: 入力のファイルに出力を書き込むことになります. 別の名前を指定してください"),
+           {request.out});
+    return false;
+  }
+  return true;
+}
+
 ExportResult ExportMap(const ExportRequest& request) {
   RegisterMllDriver();
   GDALAllRegister();
   ExportResult result;
   GDALDriver* driver = OutputDriver(request, result);
-  if (!driver || !TargetFree(request, result)) return result;
+  if (!driver || !OutputSparesTheMap(request, result) || !TargetFree(request, result)) return result;
   Sources sources;
   // The map is read while it is prepared (counted, gathered into one layer, dissolved): a figure
   // that cannot be read there fails the export as it does while the output is written.

@@ -304,6 +304,32 @@ TEST_F(OutputVerbsTest, ExistingOutputIsReplacedOnlyWithOverwrite) {
   EXPECT_NE(Contents(Path("r.png")), picture);
 }
 
+// --overwrite with a folder as the output replaced the whole folder (the user's other files,
+// the map itself) by the export; the map named as the output was written over.
+TEST_F(OutputVerbsTest, ExportNeverReplacesAFoldersOtherFilesNorTheMap) {
+  ASSERT_TRUE(FlatRegions(32, 32).save(QString::fromStdString(Path("r.png")), "PNG"));
+  Convert("r.png", "--world", "--background FFFFFF");
+  fs::create_directories(Path("data/old"));
+  std::ofstream(Path("data/notes.txt")) << "mine";
+  const std::string map = Contents(Path("map.MLL"));
+  for (int round = 0; round < 2; ++round) {
+    const Outcome r = Cli("export " + Quoted("map.MLL") + " " + Quoted("data") + " -f 'ESRI Shapefile' --overwrite");
+    EXPECT_EQ(r.exit, 0) << r.err;
+  }
+  EXPECT_TRUE(fs::exists(Path("data/polygons.shp")));
+  EXPECT_EQ(Contents(Path("data/notes.txt")), "mine");
+  EXPECT_TRUE(fs::is_directory(Path("data/old")));
+  const Outcome file = Cli("export " + Quoted("map.MLL") + " " + Quoted("data") + " -f GPKG --overwrite");
+  EXPECT_EQ(file.exit, 1);
+  EXPECT_EQ(Contents(Path("data/notes.txt")), "mine");
+  for (const std::string out : {"map.MLL", "map.THG"}) {
+    const Outcome over = Cli("export " + Quoted("map.MLL") + " " + Quoted(out) + " -f GeoJSON --overwrite");
+    EXPECT_EQ(over.exit, 1) << out;
+    EXPECT_NE(over.err.find("the output would be written over an input"), std::string::npos) << over.err;
+  }
+  EXPECT_EQ(Contents(Path("map.MLL")), map);
+}
+
 TEST_F(OutputVerbsTest, ExportFailuresExitOne) {
   EXPECT_EQ(Cli("export " + Quoted("none.MLL") + " " + Quoted("x.geojson")).exit, 1);
   EXPECT_EQ(Cli("export " + Quoted("none.MLL")).exit, 2);

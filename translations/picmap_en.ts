@@ -233,6 +233,10 @@
         <source>%1: 全体を読み込めません: %2</source>
         <translation>%1: cannot be read whole: %2</translation>
     </message>
+    <message>
+        <source>%1: 入力のファイルに出力を書き込むことになります. 別の名前を指定してください</source>
+        <translation>%1: the output would be written over an input; give another name</translation>
+    </message>
 </context>
 <context>
     <name>ReferenceLayer</name>
@@ -1287,6 +1291,10 @@ Save them to a points file?<byte value="xd"/>
     <message>
         <source>注意: %1: 地図が閉じの注記 &quot;/ end of file&quot; で終わっていません: 図形の切れ目で途中から切れているかもしれません</source>
         <translation>note: %1: the map does not end with the closing remark &quot;/ end of file&quot;: it may be cut short where a figure ends</translation>
+    </message>
+    <message>
+        <source>%1: 事象ファイルがありません. 地図だけを書き込みます</source>
+        <translation>%1: no thing file; only the map is written</translation>
     </message>
 </context>
 <context>

@@ -49,8 +49,17 @@ bool frmMainLogic::Form_Load() {
 
   auto things = std::make_shared<clsThings>();
   things->FileName(templateThings_.empty() ? TemplateThingFile(info.folder) : templateThings_);
-  if (things->Load() != 0) {
-    window_.Message(things->FileName() + u"\r\n" + Tr("frmMain", "の読み込みに失敗しました."), true);
+  // A thing file broken in its structure (a thing number given twice) raises its error.
+  std::u16string why;
+  int32_t loaded = 0;
+  try {
+    loaded = things->Load();
+  } catch (const Error& e) {
+    loaded = -1;
+    why = u"\r\n" + e.Description();
+  }
+  if (loaded != 0) {
+    window_.Message(things->FileName() + u"\r\n" + Tr("frmMain", "の読み込みに失敗しました.") + why, true);
     window_.EndProgram();
     return false;
   }

@@ -251,13 +251,22 @@ int RunMapCopy(const QStringList& args) {
   // The thing file beside the map goes with it: without it the copy's things have no names.
   clsThings things;
   things.FileName(U(parser.positionalArguments()[0]));
-  const bool withThings = QFileInfo(Q(things.FileName())).isFile() && things.Load() == 0;
+  const bool withThings = QFileInfo::exists(Q(things.FileName()));
+  try {
+    // A thing file that cannot be read is not left behind: the copy is not written.
+    if (withThings && things.Load() != 0) return kExitFailure;
+  } catch (const Error& e) {
+    ReportError(e, Q(things.FileName()));
+    return kExitFailure;
+  }
+  const QString thingFile = Q(things.FileName());
   try {
     if (version != 0) map.Version(version);
     const std::u16string out = U(parser.positionalArguments()[1]);
     map.FileName(out);
     map.Modify(true);  // a copy is written even when nothing changed
     if (SaveMap(map, !parser.isSet("no-backup"), withThings ? &things : nullptr) != 0) return kExitFailure;
+    if (!withThings) Fail(TrQ("picmap-cli", "%1: 事象ファイルがありません. 地図だけを書き込みます").arg(thingFile), kExitOk);
     PrintThinning(map);
     PrintColoursLost(map);
     // The extension follows the map's mode (".MLL" or ".MXY"), which may differ from OUT's.

@@ -304,6 +304,11 @@ TEST_F(ConvertVerbTest, FailuresExitOneWithTheMessage) {
   r = Run("'" + (dir_ / "r.png").string() + "' --background-at 31,15 --things '" + (dir_ / "r.png").string() + "'");
   EXPECT_EQ(r.exit, 2);
   EXPECT_NE(r.err.find("--things: "), std::string::npos) << r.err;
+  // A template that gives a thing number twice ended the program with an abort.
+  std::ofstream(dir_ / "twice.THG") << "[THING]\r\nNUMBER=0\r\nNAME=\"a\"\r\n\r\n[THING]\r\nNUMBER=0\r\nNAME=\"b\"\r\n";
+  r = Run("'" + (dir_ / "r.png").string() + "' --things '" + (dir_ / "twice.THG").string() + "' --lang en");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("twice.THG: could not be read: The thing number is given twice"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -235,6 +235,21 @@ TEST_F(MapVerbsTest, CopyWritesAnotherVersionAndKeepsABackup) {
   EXPECT_TRUE(same.err.empty()) << same.err;
 }
 
+// A thing file that gives a number twice aborted the copy; one that could not be read was
+// passed over, the map copied without it and the copy reported as done.
+TEST_F(MapVerbsTest, CopyOfAMapWhoseThingFileCannotBeReadWritesNothing) {
+  MakeMap("japan.MLL");
+  WriteBytes("japan.THG", "[THING]\r\nNUMBER=7\r\nNAME=\"a\"\r\n\r\n[THING]\r\nNUMBER=7\r\nNAME=\"b\"\r\n");
+  const Result r = Run("copy '" + Path("japan.MLL") + "' '" + Path("out.MLL") + "' --lang en");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("japan.THG: The thing number is given twice"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "out.MLL"));
+  fs::remove(dir_ / "japan.THG");
+  const Result alone = Run("copy '" + Path("japan.MLL") + "' '" + Path("out.MLL") + "' --lang en");
+  EXPECT_EQ(alone.exit, 0) << alone.err;
+  EXPECT_NE(alone.err.find("japan.THG: no thing file; only the map is written"), std::string::npos) << alone.err;
+}
+
 TEST_F(MapVerbsTest, CopyToAnOldVersionTellsWhatThinningRemovedAndRefusesToFlattenSpikes) {
   // Steps one unit high: thinning within the allowed detour brings them under 65535 points.
   MakeLineMap("steps.MLL", 70000, [](int32_t i) { return PolyPoint{i, (i / 7) % 2}; });

@@ -160,6 +160,79 @@ DatasetPtr Combined(GDALDataset& source) {
   return ds;
 }
 
+// GDAL's RFC 7946 writer takes a figure that reaches within 10° of both sides of the
+// antimeridian for one that crosses it, and cuts it there: a band round the globe (a polar cap,
+// the coast of Antarctica) came out as two slivers an arc-second wide. Cut at the prime meridian
+// first, each half stays clear of that reading.
+bool ReachesBothSidesOfTheAntimeridian(const OGRGeometry& g) {
+  OGREnvelope e;
+  g.getEnvelope(&e);
+  return e.MinX < -170 && e.MaxX > 170;
+}
+
+std::unique_ptr<OGRGeometry> Box(double west, double east) {
+  auto ring = std::make_unique<OGRLinearRing>();
+  for (const auto& [x, y] : {std::pair{west, -1000.0}, {east, -1000.0}, {east, 1000.0}, {west, 1000.0}, {west, -1000.0}})
+    ring->addPoint(x, y);
+  auto box = std::make_unique<OGRPolygon>();
+  box->addRingDirectly(ring.release());
+  return box;
+}
+
+// The figure's west and east halves as one multi-part geometry; null when GEOS cannot cut it.
+OGRGeometry* CutAtThePrimeMeridian(const OGRGeometry& g) {
+  const bool area = OGR_GT_IsSubClassOf(wkbFlatten(g.getGeometryType()), wkbCurvePolygon) ||
+                    OGR_GT_IsSubClassOf(wkbFlatten(g.getGeometryType()), wkbMultiSurface);
+  auto* halves = area ? static_cast<OGRGeometryCollection*>(new OGRMultiPolygon) : new OGRMultiLineString;
+  for (const auto& box : {Box(-1000, 0), Box(0, 1000)}) {
+    OGRGeometry* half = g.Intersection(box.get());
+    if (!half) {
+      delete halves;
+      return nullptr;
+    }
+    half = area ? OGRGeometryFactory::forceToMultiPolygon(half) : OGRGeometryFactory::forceToMultiLineString(half);
+    for (const OGRGeometry* part : *half->toGeometryCollection())
+      if (!part->IsEmpty()) halves->addGeometry(part);
+    delete half;
+  }
+  return halves;
+}
+
+bool HasWideFigures(GDALDataset& source) {
+  for (OGRLayer* layer : LayersToExport(source)) {
+    OGREnvelope e;
+    if (layer->GetExtent(&e, TRUE) == OGRERR_NONE && e.MinX < -170 && e.MaxX > 170) return true;
+  }
+  return false;
+}
+
+// The layers as they are, but every figure reaching both sides of the antimeridian cut in two.
+DatasetPtr WideFiguresCut(GDALDataset& source) {
+  DatasetPtr ds = NewMemoryDataset();
+  if (!ds) return nullptr;
+  CarryThingFile(source, *ds);
+  for (OGRLayer* layer : LayersToExport(source)) {
+    OGRLayer* out = ds->CreateLayer(layer->GetName(), layer->GetSpatialRef(), wkbUnknown);
+    if (!out) return nullptr;
+    OGRFeatureDefn* defn = layer->GetLayerDefn();
+    for (int i = 0; i < defn->GetFieldCount(); ++i) out->CreateField(defn->GetFieldDefn(i));
+    layer->ResetReading();
+    for (auto& f : *layer) {
+      OGRFeature copy(out->GetLayerDefn());
+      copy.SetFrom(f.get(), TRUE);
+      copy.SetFID(f->GetFID());
+      if (const OGRGeometry* g = f->GetGeometryRef(); g && ReachesBothSidesOfTheAntimeridian(*g)) {
+        OGRGeometry* halves = CutAtThePrimeMeridian(*g);
+        if (!halves) return nullptr;
+        halves->assignSpatialReference(g->getSpatialReference());
+        copy.SetGeometryDirectly(halves);
+      }
+      if (out->CreateFeature(&copy) != OGRERR_NONE) return nullptr;
+    }
+  }
+  return ds;
+}
+
 bool Given(const std::vector<std::string>& options, const char* name) {
   for (const std::string& o : options)
     if (EQUALN(o.c_str(), name, std::strlen(name)) && o.size() > std::strlen(name) && o[std::strlen(name)] == '=')
@@ -358,7 +431,7 @@ void ReadLayersLeftOut(GDALDataset& map) {
 
 // The map and what is made of it on the way to the output; `top` is the one written.
 struct Sources {
-  DatasetPtr map, dissolved, combined;
+  DatasetPtr map, dissolved, combined, cut;
   GDALDataset* top = nullptr;
 };
 
@@ -414,6 +487,14 @@ bool Prepare(const ExportRequest& request, GDALDriver& driver, Sources& s, Expor
       return false;
     }
     s.top = s.combined.get();
+  }
+  if (EQUAL(driver.GetDescription(), "GeoJSON") && HasWideFigures(*s.top)) {
+    s.cut = WideFiguresCut(*s.top);
+    if (!s.cut) {
+      result.error = LastGdalError("the figures reaching round the globe could not be cut at the prime meridian");
+      return false;
+    }
+    s.top = s.cut.get();
   }
   return true;
 }

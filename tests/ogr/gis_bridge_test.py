@@ -549,6 +549,23 @@ class WritingBack(ConvertedMap):
             self.assertEqual(alpha[80 * 240 + 100], 0)     # in the large hole (5°E, 8°N)
             self.assertEqual(alpha[110 * 240 + 130], 255)  # on the island in it (6.5°E, 6.5°N)
 
+    def test_geojson_keeps_a_figure_reaching_round_the_globe(self):
+        """GDAL's RFC 7946 writer took a band round the globe for one crossing the antimeridian
+        and cut it to two slivers an arc-second wide."""
+        band = {"type": "Polygon", "coordinates": [[[-179.5, -90], [179.5, -90], [179.5, -70], [-179.5, -70], [-179.5, -90]]]}
+        line = {"type": "LineString", "coordinates": [[-179, 10], [179, 10]]}
+        src = self.geojson("round.geojson", [({}, band), ({}, line)])
+        out = self.path("round.MLL")
+        run("ogr2ogr", "-f", "MLL", out, src)
+        back = self.path("round_back.geojson")
+        run(CLI, "export", out, back)
+        ds = ogr.Open(back)
+        geometries = [f.GetGeometryRef().Clone() for f in ds.GetLayer(0)]
+        areas = [g.GetArea() for g in geometries if g.GetDimension() == 2]
+        lengths = [g.Length() for g in geometries if g.GetDimension() == 1]
+        self.assertAlmostEqual(sum(areas) / (359 * 20), 1, places=4)
+        self.assertAlmostEqual(sum(lengths) / 358, 1, places=4)
+
     def test_a_neck_narrower_than_an_arc_second_parts_the_polygon_into_valid_ones(self):
         """The neck closes on the grid (one ring passing a corner twice) or its sides cross there:
         either was read back as invalid."""

@@ -73,6 +73,9 @@ std::string FormatOf(const std::string& out, ExportResult& result) {
   }
   std::vector<std::string> names;
   GDALDriverManager* manager = GetGDALDriverManager();
+  // The older KML writer leaves every polygon unfilled (it knows pens, not brushes): its
+  // successor fills each in its colour, and GDAL's own tools prefer it too.
+  if (EQUAL(ext.c_str(), "kml") && manager->GetDriverByName("LIBKML")) return "LIBKML";
   for (int i = 0; i < manager->GetDriverCount(); ++i) {
     GDALDriver* d = manager->GetDriver(i);
     if (!WritesVector(*d) || !ListsExtension(*d, ext)) continue;

@@ -692,6 +692,15 @@ class Export(ConvertedMap):
         self.assertIn("DXF holds no fields of ours", p.stderr)
         ds = ogr.Open(self.path("m.dxf"))
         self.assertEqual(ds.GetLayer(0).GetFeatureCount(), len(polygons))
+        # KML: the older writer drew every polygon as an unfilled outline.
+        p = run(CLI, "export", self.map, self.path("m.kml"))
+        self.assertIn("(LIBKML)", p.stdout)
+        with open(self.path("m.kml")) as f:
+            kml = f.read()
+        self.assertNotIn("<fill>0</fill>", kml)
+        index, figure = polygons[0]
+        bgr = "%06x" % figure["color"]  # KML's colours run alpha, blue, green, red as ours do
+        self.assertRegex(kml.lower(), rf"<polystyle>\s*<color>ff{bgr}</color>")
 
     def test_gdal_tools_carry_every_identifier_into_fixed_width_formats(self):
         source = ogr.Open(self.map)

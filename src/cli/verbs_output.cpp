@@ -84,6 +84,13 @@ PictureKind KindOf(const QString& out) {
 // picture with a width to match, unless the width was given.
 int WritePicture(const clsMap& map, const QString& out, const GeoArea& area, int32_t width,
                  int32_t height, bool widthGiven) {
+  if (height > 0 && !widthGiven) {  // --height alone: the width follows the area's shape
+    width = WidthForHeight(area, height);
+    if (width > kMaxPixels) {
+      height = std::max<int32_t>(1, static_cast<int32_t>(int64_t{height} * kMaxPixels / width));
+      width = kMaxPixels;
+    }
+  }
   if (height == 0) height = HeightForWidth(area, width);
   if (height > kMaxPixels && !widthGiven) {
     width = std::max<int32_t>(1, static_cast<int32_t>(int64_t{width} * kMaxPixels / height));
@@ -130,7 +137,8 @@ int RunRender(const QStringList& args) {
       "file beside the map, else grey.");
   parser.addPositionalArgument("MAP", "The map file.");
   parser.addPositionalArgument("OUT", "The picture to write, ending in .png or .svg.");
-  const QCommandLineOption widthOption("width", "Picture width (default 1024).", "PIXELS");
+  const QCommandLineOption widthOption(
+      "width", "Picture width (default 1024, or from the height and the area's aspect).", "PIXELS");
   const QCommandLineOption heightOption(
       "height", "Picture height (default: from the width and the area's aspect).", "PIXELS");
   const QCommandLineOption areaOption(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -91,6 +92,13 @@ int32_t HeightForWidth(const GeoArea& area, int32_t width) {
   const double h = std::round(static_cast<double>(width) * static_cast<double>(area.LatSpan()) /
                               static_cast<double>(area.LonSpan()));
   return static_cast<int32_t>(std::max(1.0, h));
+}
+
+int32_t WidthForHeight(const GeoArea& area, int32_t height) {
+  if (area.LatSpan() <= 0) return height;
+  const double w = std::round(static_cast<double>(height) * static_cast<double>(area.LonSpan()) /
+                              static_cast<double>(area.LatSpan()));
+  return static_cast<int32_t>(std::clamp(w, 1.0, static_cast<double>(INT32_MAX)));
 }
 
 }  // namespace picmap

@@ -41,5 +41,7 @@ QTransform GeoToPixel(const GeoArea& area, const QRectF& target);
 
 // The pixel height that keeps the area's aspect at the given width (at least 1).
 int32_t HeightForWidth(const GeoArea& area, int32_t width);
+// The width that keeps the area's shape at `height` pixels.
+int32_t WidthForHeight(const GeoArea& area, int32_t height);
 
 }  // namespace picmap

@@ -207,6 +207,10 @@ TEST_F(OutputVerbsTest, RenderWritesPngAndSvgOfTheMapsExtentByDefault) {
   r = Cli("render " + Quoted("map.MLL") + " " + Quoted("map.SVG") + " --width 300");
   ASSERT_EQ(r.exit, 0) << r.err;
   EXPECT_NE(Contents(dir_ / "map.SVG").find("<svg"), std::string::npos);
+  // The height alone: the width follows the map's shape, as the height follows a width.
+  r = Cli("render " + Quoted("map.MLL") + " " + Quoted("tall.png") + " --height 300");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_NEAR(QImage(QString::fromStdString(Path("tall.png"))).width(), 600, 2);
 }
 
 TEST_F(OutputVerbsTest, RenderRefusesBadArguments) {

@@ -123,6 +123,12 @@ void frmMainLogic::FitAndWarp() {
   ShowOwnPlacementOrOriginal();
 }
 
+bool frmMainLogic::ControlPointsUnfitted() {
+  if (fit_ || !points_ || points_->set.points.empty() || original_.Empty()) return false;
+  refusal_ = Arg(Tr("frmMain", "基準点で画像を配置できません: %1"), {fitStatus_});
+  return true;
+}
+
 // Without a fit, a picture that carries its own placement is shown placed by it again; any
 // other is shown as opened, on the extents it has.
 void frmMainLogic::ShowOwnPlacementOrOriginal() {

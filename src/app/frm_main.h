@@ -203,6 +203,9 @@ class frmMainLogic {
   void mnuSave_Click();
   // True when every row was processed.
   bool MakePolygons();
+  // Control points that the chosen transform cannot fit leave the picture on the edges it had:
+  // refused (with the fit's reason in refusal_) rather than mapped where the points do not put it.
+  bool ControlPointsUnfitted();
   // Number of figures removed, or -1 when cancelled.
   int32_t Compress2D();
 

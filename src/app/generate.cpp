@@ -134,8 +134,10 @@ void frmMainLogic::mnuPolygon_Click() {
   bool ok = false;
   alongside_.reset();
   try {
-    state_.oMap->Clear();
-    ok = MakePolygons();
+    if (!ControlPointsUnfitted()) {
+      state_.oMap->Clear();
+      ok = MakePolygons();
+    }
   } catch (...) {
     ok = false;  // an error inside the run is a failed run; the menus must come back
   }

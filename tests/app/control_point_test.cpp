@@ -83,6 +83,24 @@ TEST_F(ControlPointTest, ThreeClickedPointsPlaceThePictureByTheirFit) {
   EXPECT_NEAR(s.west / 3600.0, 10, 0.6);
 }
 
+// A transform the points cannot fit (poly2 wants six) left the picture on the last fit's
+// edges, unwarped, and the generation said it had succeeded: the map lay 20 km off.
+TEST_F(ControlPointTest, AMapIsNotGeneratedWhileTheChosenTransformCannotBeFitted) {
+  Point(0, 0, 10, 40);
+  Point(99, 0, 60, 40);
+  Point(0, 49, 10, 15);
+  Point(99, 49, 60, 15);
+  logic->mnuPolygon_Click();
+  ASSERT_EQ(win.LastMessage(), frmtext::kPolygonDone);
+  const int32_t figures = logic->State().oMap->Count();
+  logic->SetTransform(TransformKind::Poly2);
+  logic->mnuPolygon_Click();
+  EXPECT_EQ(win.LastMessage(), frmtext::kPolygonFailed);
+  EXPECT_NE(win.messages.back().detail.find(u"基準点で画像を配置できません: 基準点が足りません"), std::u16string::npos)
+      << ToUtf8(win.messages.back().detail);
+  EXPECT_EQ(logic->State().oMap->Count(), figures);  // the map made before stays
+}
+
 TEST_F(ControlPointTest, AMarkDraggedElsewhereMovesThatEndOnly) {
   Point(0, 0, 10, 40);
   const std::vector<PreviewMark> marks = logic->Marks();

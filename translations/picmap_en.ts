@@ -694,6 +694,10 @@ Save them to a points file?<byte value="xd"/>
         <source>通常のファイルではありません (パイプや装置からは読み込めません).</source>
         <translation>is not a regular file (a picture cannot be read from a pipe or a device).</translation>
     </message>
+    <message>
+        <source>基準点で画像を配置できません: %1</source>
+        <translation>The control points cannot place the picture: %1</translation>
+    </message>
 </context>
 <context>
     <name>georef</name>
@@ -1651,6 +1655,14 @@ Save them to a points file?<byte value="xd"/>
     <message>
         <source>画像の整理(&amp;L)...</source>
         <translation>C&amp;lean Up the Picture...</translation>
+    </message>
+    <message>
+        <source>画像の整理: 有効</source>
+        <translation>Clean-up: on</translation>
+    </message>
+    <message>
+        <source>次のポリゴン生成で画像を整理します ([変換] - [画像の整理])</source>
+        <translation>The next polygon generation cleans up the picture ([Convert] - [Clean Up the Picture])</translation>
     </message>
 </context>
 </TS>

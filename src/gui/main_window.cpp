@@ -512,9 +512,13 @@ void frmMain::ZoomAtCentre(double factor) {
 void frmMain::BuildCleanupItem(QMenu* convertMenu) {
   cleanup_ = convertMenu->addAction(tr("画像の整理(&L)..."));
   cleanup_->setObjectName(QStringLiteral("mnuCleanup"));
+  // Checked while set: the options stay for every picture opened after, and a palette chosen
+  // for one map would give another colours it does not have.
+  cleanup_->setCheckable(true);
   connect(cleanup_, &QAction::triggered, this, [this] {
     CleanupDialog dialog(logic_->Cleanup(), this);
     if (dialog.exec() == QDialog::Accepted) logic_->SetCleanup(dialog.Options());
+    ApplyMenuStates();
   });
 }
 
@@ -708,6 +712,11 @@ void frmMain::BuildStatusBar() {
   zoomLabel_->setToolTip(tr("プレビューの表示倍率"));
   zoomLabel_->setContentsMargins(0, 0, 8, 0);
   statusBar()->addPermanentWidget(zoomLabel_);
+  cleanupLabel_ = new QLabel(tr("画像の整理: 有効"), this);
+  cleanupLabel_->setObjectName(QStringLiteral("lblCleanup"));
+  cleanupLabel_->setToolTip(tr("次のポリゴン生成で画像を整理します ([変換] - [画像の整理])"));
+  cleanupLabel_->setVisible(false);
+  statusBar()->addPermanentWidget(cleanupLabel_);
   statusBar()->addPermanentWidget(caption);
   statusBar()->addPermanentWidget(opacity_);
   statusBar()->addPermanentWidget(opacityValue_);
@@ -791,6 +800,9 @@ void frmMain::ApplyMenuStates() {
   for (QAction* tone : tones_) tone->setEnabled(!job);
   worldFile_->setEnabled(!job);
   cleanup_->setEnabled(!job);
+  const bool cleaning = logic_ && logic_->Cleanup().Any();
+  cleanup_->setChecked(cleaning);
+  if (cleanupLabel_) cleanupLabel_->setVisible(cleaning);
   if (recentMenu_) recentMenu_->menuAction()->setEnabled(!job && !recent_.Files().isEmpty());
   for (QAction* a : viewActions_)
     if (a) a->setEnabled(!job);

@@ -226,6 +226,7 @@ class frmMain : public QMainWindow, public WindowPort {
   QSlider* opacity_ = nullptr;
   QLabel* opacityValue_ = nullptr;
   QLabel* zoomLabel_ = nullptr;
+  QLabel* cleanupLabel_ = nullptr;  // shown while a clean-up applies to the next generation
   std::optional<QPointF> lastPointer_;  // over the preview, in canvas pixels
   std::array<QAction*, 4> viewActions_{};
 

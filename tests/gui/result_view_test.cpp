@@ -120,6 +120,9 @@ TEST_F(ResultViewTest, TheCleanupStepMakesRegionsTheResultViewShows) {
   EXPECT_EQ(window->Logic().LastRegions().regions, 2);
   EXPECT_TRUE(ShowResult()->isEnabled());
   EXPECT_FALSE(window->findChild<QMenu*>(QStringLiteral("mnuConvert"))->actions()[2]->isEnabled());
+  // The options stay for the next picture: the window says they are on.
+  EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("mnuCleanup"))->isChecked());
+  EXPECT_TRUE(window->findChild<QLabel*>(QStringLiteral("lblCleanup"))->isVisibleTo(window.get()));
 }
 
 TEST_F(ResultViewTest, CheckedPreviewShowsTheMapOverTheWorldAndUncheckedThePicture) {

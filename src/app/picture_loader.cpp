@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QRgba64>
 #include <QString>
+#include <QTemporaryFile>
 #include <unistd.h>
 
 #include <algorithm>
@@ -185,6 +186,21 @@ std::optional<std::optional<Picture>> ReadRunLengthBitmap(const QString& path, i
   return DecodeRunLengthBitmap(bytes(file.readAll()), limitBytes);
 }
 
+int64_t PictureMemoryLimitBytes();
+
+// A BMP, GIF, PNG or JPEG in a zip or behind a URL, copied out whole: read as one on disk is,
+// a copy cut short is refused instead of decoded with its missing part grey, and its colours
+// are those the same file gives on disk. Null for any other picture, which GDAL reads.
+std::unique_ptr<QTemporaryFile> LocalCopyOfVirtualPicture(const std::u16string& path) {
+  auto copy = std::make_unique<QTemporaryFile>();
+  if (!copy->open()) return nullptr;
+  copy->close();
+  if (!CopyVirtualQtPicture(path, copy->fileName().toStdString(), PictureMemoryLimitBytes())) return nullptr;
+  return copy;
+}
+
+std::u16string U16(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size())); }
+
 constexpr int kFallbackLimitMB = 1024;
 
 std::u16string Number(int64_t n) { return FromUtf8(std::to_string(n)); }
@@ -205,6 +221,10 @@ PictureLoader LoaderForPath(const std::u16string& path) {
   return PictureLoader::Standard;
 }
 
+namespace {
+int64_t PictureMemoryLimitBytes() { return int64_t{PictureMemoryLimitMB()} << 20; }
+}  // namespace
+
 int PictureMemoryLimitMB() {
   const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
   if (pages <= 0 || pageSize <= 0) return kFallbackLimitMB;
@@ -216,7 +236,10 @@ int PictureMemoryLimitMB() {
 std::optional<Picture> LoadPictureFile(const std::u16string& path, PictureLoader loader) {
   QImageReader::setAllocationLimit(PictureMemoryLimitMB());
   const QString file = ToQString(path);
-  if (IsGdalVirtualPath(path)) return LoadRasterPicture(path, int64_t{PictureMemoryLimitMB()} << 20);
+  if (IsGdalVirtualPath(path)) {
+    if (const auto copy = LocalCopyOfVirtualPicture(path)) return LoadPictureFile(U16(copy->fileName()), PictureLoader::Standard);
+    return LoadRasterPicture(path, PictureMemoryLimitBytes());
+  }
   // A pipe or a device: GDAL's open would wait on it for ever, after Qt had read it up.
   if (!QFileInfo(file).isFile()) return std::nullopt;
   if (!PictureFileIsWhole(file)) return std::nullopt;
@@ -240,6 +263,7 @@ std::u16string PictureProblem(const std::u16string& path) {
   const QString file = ToQString(path);
   const QFileInfo info(file);
   if (IsGdalVirtualPath(path)) {
+    if (const auto copy = LocalCopyOfVirtualPicture(path)) return PictureProblem(U16(copy->fileName()));
     std::u16string problem;
     LoadRasterPicture(path, int64_t{PictureMemoryLimitMB()} << 20, &problem);
     return problem.empty() ? std::u16string(frmtext::kNotAPicture) : problem;

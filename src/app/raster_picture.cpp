@@ -1,5 +1,6 @@
 #include "app/raster_picture.h"
 
+#include <cpl_vsi.h>
 #include <gdal_priv.h>
 
 #include <algorithm>
@@ -35,16 +36,47 @@ bool IsOs2BitmapWithAShortPalette(const unsigned char* head, std::streamsize got
 
 }  // namespace
 
+namespace {
+
+bool IsQtPictureHead(const unsigned char* head, std::streamsize got) {
+  if (got < 2) return true;  // the standard decoder says what is wrong with it
+  if (head[0] == 'B' && head[1] == 'M') return !IsOs2BitmapWithAShortPalette(head, got);
+  if (got >= 4 && std::memcmp(head, "GIF8", 4) == 0) return true;
+  if (got >= 4 && std::memcmp(head, "\x89PNG", 4) == 0) return true;
+  return head[0] == 0xFF && head[1] == 0xD8;
+}
+
+struct VsiFileCloser {
+  void operator()(VSILFILE* f) const { VSIFCloseL(f); }
+};
+
+}  // namespace
+
 bool IsQtPictureFile(const std::u16string& path) {
   if (IsGdalVirtualPath(path)) return false;
   std::ifstream in(ToUtf8(path), std::ios::binary);
   unsigned char head[26] = {};
   in.read(reinterpret_cast<char*>(head), sizeof head);
-  if (in.gcount() < 2) return true;  // the standard decoder says what is wrong with it
-  if (head[0] == 'B' && head[1] == 'M') return !IsOs2BitmapWithAShortPalette(head, in.gcount());
-  if (std::memcmp(head, "GIF8", 4) == 0) return true;
-  if (std::memcmp(head, "\x89PNG", 4) == 0) return true;
-  return head[0] == 0xFF && head[1] == 0xD8;
+  return IsQtPictureHead(head, in.gcount());
+}
+
+bool CopyVirtualQtPicture(const std::u16string& path, const std::string& local, int64_t limitBytes) {
+  if (!IsGdalVirtualPath(path) || path.rfind(u"/vsistdin", 0) == 0) return false;
+  const std::unique_ptr<VSILFILE, VsiFileCloser> in(VSIFOpenL(ToUtf8(path).c_str(), "rb"));
+  if (!in) return false;
+  unsigned char head[26] = {};
+  const auto got = static_cast<std::streamsize>(VSIFReadL(head, 1, sizeof head, in.get()));
+  if (got < 2 || !IsQtPictureHead(head, got)) return false;
+  std::ofstream out(local, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(head), got);
+  std::vector<char> chunk(size_t{1} << 20);
+  int64_t copied = got;
+  for (size_t n; (n = VSIFReadL(chunk.data(), 1, chunk.size(), in.get())) > 0;) {
+    if ((copied += static_cast<int64_t>(n)) > limitBytes) return false;
+    out.write(chunk.data(), static_cast<std::streamsize>(n));
+  }
+  out.close();
+  return static_cast<bool>(out);
 }
 
 namespace {
@@ -87,7 +119,7 @@ void StretchNarrowSamples(GDALRasterBand& band, uint8_t* px, size_t pixels) {
   if (bits < 1 || bits >= 8) return;
   const int top = (1 << bits) - 1;
   uint8_t lut[256];
-  for (int v = 0; v < 256; ++v) lut[v] = static_cast<uint8_t>(std::min(v, top) * 255 / top);
+  for (int v = 0; v < 256; ++v) lut[v] = static_cast<uint8_t>((std::min(v, top) * 255 + top / 2) / top);  // nearest
   for (size_t i = 0; i < pixels; ++i, px += 4)
     for (int c = 0; c < 3; ++c) px[c] = lut[px[c]];
 }

@@ -213,15 +213,18 @@ class Projections(unittest.TestCase):
         self.assertFalse(os.path.exists(self.path("nodata_at.MLL")))
 
     def test_samples_of_fewer_than_8_bits_span_black_to_white(self):
-        path, out = self.path("grey4.tif"), self.path("grey4.MLL")
-        grey = np.zeros((20, 30), np.uint8)
-        grey[:, 10:20], grey[:, 20:] = 5, 15
-        ds = gdal.GetDriverByName("GTiff").Create(path, 30, 20, 1, gdal.GDT_Byte, ["NBITS=4"])
-        ds.SetGeoTransform([WEST, PX, 0, NORTH, 0, -PY])
-        ds.SetProjection(srs_of("EPSG:4326").ExportToWkt())
-        ds.GetRasterBand(1).WriteArray(grey)
-        ds = None
-        self.assertEqual(self.region_colours(path, out), ["#000000", "#555555", "#FFFFFF"])
+        # To the nearest level: 4 of 7 is 145.7, which came out 145.
+        for bits, middle, colours in [(4, 5, ["#000000", "#555555", "#FFFFFF"]),
+                                      (3, 4, ["#000000", "#929292", "#FFFFFF"])]:
+            path, out = self.path(f"grey{bits}.tif"), self.path(f"grey{bits}.MLL")
+            grey = np.zeros((20, 30), np.uint8)
+            grey[:, 10:20], grey[:, 20:] = middle, (1 << bits) - 1
+            ds = gdal.GetDriverByName("GTiff").Create(path, 30, 20, 1, gdal.GDT_Byte, [f"NBITS={bits}"])
+            ds.SetGeoTransform([WEST, PX, 0, NORTH, 0, -PY])
+            ds.SetProjection(srs_of("EPSG:4326").ExportToWkt())
+            ds.GetRasterBand(1).WriteArray(grey)
+            ds = None
+            self.assertEqual(self.region_colours(path, out), colours, bits)
 
     def test_georeferencing_that_cannot_place_the_picture_is_refused_and_nothing_written(self):
         src = gdal.Open(self.original)
@@ -343,6 +346,18 @@ class Projections(unittest.TestCase):
         r = convert("/vsizip/" + self.path("sheets.zip") + "/none.tif", "-o", self.path("none.MLL"))
         self.assertEqual(r.returncode, 1, r.stdout)
         self.assertIn("does not exist", r.stderr)
+        # A JPEG cut short in a zip was decoded with its missing part grey and mapped; on disk
+        # it is refused.
+        jpeg = self.path("cut.jpg")
+        gdal.Translate(jpeg, self.original, format="JPEG")
+        with open(jpeg, "rb") as f:
+            data = f.read()
+        with zipfile.ZipFile(self.path("cut.zip"), "w") as z:
+            z.writestr("cut.jpg", data[: len(data) * 2 // 3])
+        r = convert("/vsizip/" + self.path("cut.zip") + "/cut.jpg", "-o", self.path("cut.MLL"))
+        self.assertEqual(r.returncode, 1, r.stdout)
+        self.assertIn("cut off before its end", r.stderr)
+        self.assertFalse(os.path.exists(self.path("cut.MLL")))
 
     def test_a_world_file_with_a_prj_places_a_png(self):
         utm = self.warp(self.original, "utm_w.tif", "EPSG:32654", "-dstalpha")

@@ -29,6 +29,8 @@ Error FormalError(const std::u16string& text) {
 }
 
 std::u16string Formal(const char16_t* sign_and_digits) { return std::u16string(sign_and_digits) + DQ; }
+// The formal text as the free reading gives it, after a space.
+std::u16string Spaced(const char16_t* sign_and_digits) { return std::u16string(u" ").append(Formal(sign_and_digits)); }
 
 }  // namespace
 
@@ -127,13 +129,13 @@ TEST_F(Angle, NormalisationAndSpans) {
 }
 
 TEST_F(Angle, FormalTextOfPlainAndDirectedNumbers) {
-  EXPECT_EQ(AngleFormalStr(u"135.5"), u" " + Formal(u"+135ﾟ30'00"));
+  EXPECT_EQ(AngleFormalStr(u"135.5"), Spaced(u"+135ﾟ30'00"));
   EXPECT_EQ(AngleSecStrToVal(AngleFormalStr(u"135.5")), 487800);
-  EXPECT_EQ(AngleFormalStr(u"-0.5"), u" " + Formal(u"-000ﾟ30'00"));
+  EXPECT_EQ(AngleFormalStr(u"-0.5"), Spaced(u"-000ﾟ30'00"));
   EXPECT_EQ(AngleFormalStr(u"W135.5"), Formal(u"X-135ﾟ30'00"));
   EXPECT_EQ(AngleSecStrToVal(AngleFormalStr(u"W135.5")), -487800);
   EXPECT_EQ(AngleFormalStr(u"35 N"), Formal(u"Y+035ﾟ00'00"));
-  EXPECT_EQ(AngleFormalStr(u"135.30,15"), u" " + Formal(u"+135ﾟ30'15"));
+  EXPECT_EQ(AngleFormalStr(u"135.30,15"), Spaced(u"+135ﾟ30'15"));
   EXPECT_EQ(AngleSecStrToVal(AngleFormalStr(u"135.30,15")), 487815);
 }
 
@@ -142,20 +144,20 @@ TEST_F(Angle, FormalTextOfUnitWords) {
   EXPECT_EQ(AngleFormalStr(u"北緯三十五度四十分"), Formal(u"Y+035ﾟ40'00"));
   EXPECT_EQ(AngleFormalStr(u"南緯35°40′50″"), Formal(u"Y-035ﾟ40'50"));
   EXPECT_EQ(AngleFormalStr(u"南緯35°40′50゛"), Formal(u"Y-035ﾟ40'50"));
-  EXPECT_EQ(AngleFormalStr(u"50゛"), u" " + Formal(u"+000ﾟ00'50"));
-  EXPECT_EQ(AngleFormalStr(u"35゜40’50”"), u" " + Formal(u"+035ﾟ40'50"));
+  EXPECT_EQ(AngleFormalStr(u"50゛"), Spaced(u"+000ﾟ00'50"));
+  EXPECT_EQ(AngleFormalStr(u"35゜40’50”"), Spaced(u"+035ﾟ40'50"));
   EXPECT_EQ(AngleFormalStr(u"Lat:35d40m50s"), Formal(u"Y+035ﾟ40'50"));
-  EXPECT_EQ(AngleFormalStr(u"35 40 50"), u" " + Formal(u"+035ﾟ40'50"));
+  EXPECT_EQ(AngleFormalStr(u"35 40 50"), Spaced(u"+035ﾟ40'50"));
   EXPECT_EQ(AngleFormalStr(u"longitude=135deg"), Formal(u"X+135ﾟ00'00"));
-  EXPECT_EQ(AngleFormalStr(u"１３５ｰ３０"), u" " + Formal(u"+135ﾟ30'00"));
+  EXPECT_EQ(AngleFormalStr(u"１３５ｰ３０"), Spaced(u"+135ﾟ30'00"));
   EXPECT_EQ(AngleFormalStr(u"  west10 "), Formal(u"X-010ﾟ00'00"));
   EXPECT_EQ(AngleFormalStr(Formal(u"X+135ﾟ30'15")), Formal(u"X+135ﾟ30'15"));
 }
 
 TEST_F(Angle, FormalTextOfRadians) {
-  EXPECT_EQ(AngleFormalStr(u"1.5RAD"), u" " + Formal(u"+085ﾟ56'37"));
+  EXPECT_EQ(AngleFormalStr(u"1.5RAD"), Spaced(u"+085ﾟ56'37"));
   EXPECT_EQ(AngleSecStrToVal(AngleFormalStr(u"1.5RAD")), 309397);
-  EXPECT_EQ(AngleFormalStr(u"1.5弧度"), u" " + Formal(u"+085ﾟ56'37"));
+  EXPECT_EQ(AngleFormalStr(u"1.5弧度"), Spaced(u"+085ﾟ56'37"));
   // A radian text the display itself prints for 2"; its digits must not turn into "9.696E-06",
   // whose "E" would read as east (it read as X-555ﾟ32'36").
   EXPECT_EQ(AngleSecStrToVal(AngleFormalStr(u"-0.000009696radian")), -2);
@@ -165,7 +167,7 @@ TEST_F(Angle, FormalTextOfRadians) {
 }
 
 TEST_F(Angle, LargeDegreeValuesAreNotTruncated) {
-  EXPECT_EQ(AngleFormalStr(u"1000"), u" " + Formal(u"+1000ﾟ00'00"));
+  EXPECT_EQ(AngleFormalStr(u"1000"), Spaced(u"+1000ﾟ00'00"));
   EXPECT_EQ(AngleSecStrToVal(AngleFormalStr(u"1000")), 3600000);
   // The comma is not a thousands separator here, but the numeral step joins the digits.
   EXPECT_EQ(AngleSecStrToVal(AngleFormalStr(u"135,30")), 13530 * 3600);

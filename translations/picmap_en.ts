@@ -1300,6 +1300,14 @@ Save them to a points file?<byte value="xd"/>
         <source>%1: 事象ファイルがありません. 地図だけを書き込みます</source>
         <translation>%1: no thing file; only the map is written</translation>
     </message>
+    <message>
+        <source>注意: %1: 地球の外まで届く図形があります: ファイルが壊れているかもしれません</source>
+        <translation>note: %1: a figure reaches beyond the globe: the file may be damaged</translation>
+    </message>
+    <message>
+        <source>%1: 地球の外まで届く図形があります: ファイルが壊れているかもしれません. 描く範囲を --area で指定してください</source>
+        <translation>%1: a figure reaches beyond the globe: the file may be damaged; give the area to draw with --area</translation>
+    </message>
 </context>
 <context>
     <name>picmap::CleanupDialog</name>

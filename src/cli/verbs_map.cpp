@@ -24,6 +24,7 @@
 #include "map/converter_header.h"
 #include "map/clsMapSymbol.h"
 #include "map/clsMapText.h"
+#include "support/angle.h"
 #include "support/binfile.h"
 #include "support/errors.h"
 #include "support/figcodes.h"
@@ -197,6 +198,9 @@ int RunMapInfo(const QStringList& args) {
   FigureTally tally;
   if (!LoadMapFile(header, path, MapPart::kHeader) || !TallyMapFile(path, tally)) return kExitFailure;
   PrintInfo(header, tally);
+  const Bounds& b = tally.bounds;
+  if (header.MapMode() == 1 && b.any && !OnTheGlobe(b.left, b.top, b.right, b.bottom))
+    Fail(TrQ("picmap-cli", "注意: %1: 地球の外まで届く図形があります: ファイルが壊れているかもしれません").arg(path), kExitOk);
   if (!tally.closed)
     Fail(TrQ("picmap-cli", "注意: %1: 地図が閉じの注記 \"/ end of file\" で終わっていません: 図形の切れ目で途中から切れているかもしれません")
              .arg(path),

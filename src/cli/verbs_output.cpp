@@ -165,6 +165,9 @@ int RunRender(const QStringList& args) {
   clsMap map;
   if (!LoadMapFile(map, parser.positionalArguments()[0])) return kExitFailure;
   if (!parser.isSet(areaOption)) {
+    if (ReachesBeyondTheGlobe(map))
+      return Fail(TrQ("picmap-cli", "%1: 地球の外まで届く図形があります: ファイルが壊れているかもしれません. 描く範囲を --area で指定してください")
+                      .arg(parser.positionalArguments()[0]));
     const std::optional<GeoArea> bounds = MapBounds(map);
     if (!bounds) return Fail(TrQ("picmap-cli", "地図に描く図形がありません. --area を指定してください"));
     area = *bounds;

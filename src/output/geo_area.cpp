@@ -79,6 +79,17 @@ std::optional<GeoArea> MapBounds(const clsMap& map) {
   return area;
 }
 
+bool ReachesBeyondTheGlobe(const clsMap& map) {
+  if (map.MapMode() != 1) return false;  // plane coordinates have no globe
+  for (const auto& f : map) {
+    if (f->FigCode() == 1) continue;
+    const clsRect r = f->Poly()->RectBound();
+    if (r.mRight < r.mLeft || r.mBottom < r.mTop) continue;
+    if (!OnTheGlobe(r.mLeft, r.mTop, r.mRight, r.mBottom)) return true;
+  }
+  return false;
+}
+
 QTransform GeoToPixel(const GeoArea& area, const QRectF& target) {
   const double sx = target.width() / static_cast<double>(area.LonSpan());
   const double sy = target.height() / static_cast<double>(area.LatSpan());

@@ -34,6 +34,10 @@ struct GeoArea {
 // figure-less extent (one point, a vertical line) is widened by a minute to keep a shape.
 std::optional<GeoArea> MapBounds(const clsMap& map);
 
+// Whether a figure of a longitude/latitude map reaches beyond a turn east or west or beyond a
+// pole: such points are the bytes of a damaged file, and its extent no area to draw.
+bool ReachesBeyondTheGlobe(const clsMap& map);
+
 // Longitude x and latitude y in arc-seconds to pixels of `target`: the west edge at the
 // target's left, the north edge at its top. The pixel centre of column j therefore stands
 // for west + (j + 0.5) × the width of a pixel.

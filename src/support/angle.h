@@ -12,6 +12,12 @@ constexpr int32_t kFullTurn = 1296000;
 constexpr int32_t kHalfTurn = 648000;
 constexpr int32_t kQuarterTurn = 324000;
 
+// Whether a box of arc-seconds lies within a turn east or west and the poles: a longitude and
+// latitude map's points beyond them are the bytes of a damaged file.
+constexpr bool OnTheGlobe(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY) {
+  return minX >= -kFullTurn && maxX <= kFullTurn && minY >= -kQuarterTurn && maxY <= kQuarterTurn;
+}
+
 std::u16string SecToStr(int32_t sec);
 std::u16string AddDirChr(const std::u16string& text, int16_t kind);  // kind 1 lon, 2 lat
 std::u16string LonToStr(int32_t sec);

@@ -237,6 +237,20 @@ TEST_F(MapVerbsTest, CopyWritesAnotherVersionAndKeepsABackup) {
 
 // A thing file that gives a number twice aborted the copy; one that could not be read was
 // passed over, the map copied without it and the copy reported as done.
+// A point 25,000° north (a damaged file) was drawn as a picture 22 pixels wide and 32768 high
+// and reported written; info printed the bounds without a word.
+TEST_F(MapVerbsTest, AFigureBeyondTheGlobeIsToldByInfoAndNotDrawnAsTheExtent) {
+  MakeLineMap("far.MLL", 3, [](int32_t i) { return PolyPoint{i * 3600, i == 2 ? 90000000 : 0}; });
+  const Result info = Run("info '" + Path("far.MLL") + "' --lang en");
+  EXPECT_EQ(info.exit, 0);
+  EXPECT_NE(info.err.find("far.MLL: a figure reaches beyond the globe"), std::string::npos) << info.err;
+  const Result render = Run("render '" + Path("far.MLL") + "' '" + Path("far.png") + "' --lang en");
+  EXPECT_EQ(render.exit, 1);
+  EXPECT_NE(render.err.find("give the area to draw with --area"), std::string::npos) << render.err;
+  EXPECT_FALSE(fs::exists(dir_ / "far.png"));
+  EXPECT_EQ(Run("render '" + Path("far.MLL") + "' '" + Path("far.png") + "' --area 0,10,10,-10").exit, 0);
+}
+
 TEST_F(MapVerbsTest, CopyOfAMapWhoseThingFileCannotBeReadWritesNothing) {
   MakeMap("japan.MLL");
   WriteBytes("japan.THG", "[THING]\r\nNUMBER=7\r\nNAME=\"a\"\r\n\r\n[THING]\r\nNUMBER=7\r\nNAME=\"b\"\r\n");

@@ -6,6 +6,7 @@
 
 #include <cpl_string.h>
 #include <cpl_vsi.h>
+#include <cpl_vsi_error.h>
 
 #include "map/clsMapRem.h"
 #include "map/converter_header.h"
@@ -295,9 +296,14 @@ MllDataset* MllDataset::OpenSource(GDALOpenInfo& info) {
   const std::string path = info.pszFilename;
   VSILFILE* fp = info.fpL;
   info.fpL = nullptr;
-  if (!fp) fp = VSIFOpenL(path.c_str(), "rb");
   if (!fp) {
-    CPLError(CE_Failure, CPLE_OpenFailed, "MLL: cannot open the map file %s", path.c_str());
+    VSIErrorReset();
+    fp = VSIFOpenExL(path.c_str(), "rb", TRUE);  // TRUE: the reason is kept for the message
+  }
+  if (!fp) {
+    const char* why = VSIGetLastErrorMsg();
+    if (*why) CPLError(CE_Failure, CPLE_OpenFailed, "MLL: cannot open the map file: %s", why);  // names the file
+    else CPLError(CE_Failure, CPLE_OpenFailed, "MLL: cannot open the map file %s", path.c_str());
     return nullptr;
   }
   CplMessages messages;

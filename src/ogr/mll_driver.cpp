@@ -45,9 +45,12 @@ int Identify(GDALOpenInfo* info) {
   if (info->fpL)
     return HasHeaderMark(reinterpret_cast<const char*>(info->pabyHeader), info->nHeaderBytes) ||
            HasMapExtension(info->pszFilename);
-  if (info->eAccess != GA_Update || !info->bStatOK || info->bIsDirectory) return FALSE;
+  if (!info->bStatOK || info->bIsDirectory) return FALSE;
+  // A map that cannot be opened at all (no permission to read it) is taken by its name, so that
+  // opening it says why.
+  if (info->eAccess != GA_Update) return HasMapExtension(info->pszFilename);
   VSILFILE* fp = VSIFOpenL(info->pszFilename, "rb");
-  if (!fp) return FALSE;
+  if (!fp) return HasMapExtension(info->pszFilename);
   char bytes[kHeaderProbe];
   const auto n = static_cast<int>(VSIFReadL(bytes, 1, sizeof bytes, fp));
   VSIFCloseL(fp);

@@ -237,6 +237,10 @@
         <source>%1: 入力のファイルに出力を書き込むことになります. 別の名前を指定してください</source>
         <translation>%1: the output would be written over an input; give another name</translation>
     </message>
+    <message>
+        <source>%1: 地図を書き出したフォルダーではありません (ほかのファイルがあります). 新しいフォルダーか空のフォルダーを指定してください</source>
+        <translation>%1: holds other files than an export of a map; give a new or empty folder</translation>
+    </message>
 </context>
 <context>
     <name>ReferenceLayer</name>

@@ -165,57 +165,38 @@ DatasetPtr Combined(GDALDataset& source) {
 
 // GDAL's RFC 7946 writer takes a figure that reaches within 10° of both sides of the
 // antimeridian for one that crosses it, and cuts it there: a band round the globe (a polar cap,
-// the coast of Antarctica) came out as two slivers an arc-second wide. Cut at the prime meridian
-// first, each half stays clear of that reading.
-bool ReachesBothSidesOfTheAntimeridian(const OGRGeometry& g) {
-  OGREnvelope e;
-  g.getEnvelope(&e);
-  return e.MinX < -170 && e.MaxX > 170;
-}
-
-std::unique_ptr<OGRGeometry> Box(double west, double east) {
-  auto ring = std::make_unique<OGRLinearRing>();
-  for (const auto& [x, y] : {std::pair{west, -1000.0}, {east, -1000.0}, {east, 1000.0}, {west, 1000.0}, {west, -1000.0}})
-    ring->addPoint(x, y);
-  auto box = std::make_unique<OGRPolygon>();
-  box->addRingDirectly(ring.release());
-  return box;
-}
-
-// The figure's west and east halves as one multi-part geometry; null when GEOS cannot cut it.
-OGRGeometry* CutAtThePrimeMeridian(const OGRGeometry& g) {
-  const bool area = OGR_GT_IsSubClassOf(wkbFlatten(g.getGeometryType()), wkbCurvePolygon) ||
-                    OGR_GT_IsSubClassOf(wkbFlatten(g.getGeometryType()), wkbMultiSurface);
-  auto* halves = area ? static_cast<OGRGeometryCollection*>(new OGRMultiPolygon) : new OGRMultiLineString;
-  for (const auto& box : {Box(-1000, 0), Box(0, 1000)}) {
-    OGRGeometry* half = g.Intersection(box.get());
-    if (!half) {
-      delete halves;
-      return nullptr;
-    }
-    half = area ? OGRGeometryFactory::forceToMultiPolygon(half) : OGRGeometryFactory::forceToMultiLineString(half);
-    for (const OGRGeometry* part : *half->toGeometryCollection())
-      if (!part->IsEmpty()) halves->addGeometry(part);
-    delete half;
-  }
-  return halves;
-}
-
-bool HasWideFigures(GDALDataset& source) {
+// the coast of Antarctica) came out as two slivers an arc-second wide. It also takes plane
+// coordinates (a map of x and y) for longitudes and latitudes. Such maps are written as
+// GeoJSON of 2008 instead, the figures whole, with the rings turned as RFC 7946 would turn them.
+bool NeedsWholeGeoJson(GDALDataset& source) {
   for (OGRLayer* layer : LayersToExport(source)) {
+    const OGRSpatialReference* srs = layer->GetSpatialRef();
+    if (!srs || !srs->IsGeographic()) return true;
     OGREnvelope e;
     if (layer->GetExtent(&e, TRUE) == OGRERR_NONE && e.MinX < -170 && e.MaxX > 170) return true;
   }
   return false;
 }
 
-// The layers as they are, but every figure reaching both sides of the antimeridian cut in two.
-DatasetPtr WideFiguresCut(GDALDataset& source) {
+// Outer rings counter-clockwise, inner ones clockwise.
+void TurnRings(OGRGeometry& g) {
+  if (OGRPolygon* polygon = dynamic_cast<OGRPolygon*>(&g)) {
+    for (int i = 0; i <= polygon->getNumInteriorRings(); ++i) {
+      OGRLinearRing* ring = i == 0 ? polygon->getExteriorRing() : polygon->getInteriorRing(i - 1);
+      if (ring && (ring->isClockwise() == (i == 0))) ring->reverseWindingOrder();
+    }
+  } else if (OGRGeometryCollection* parts = dynamic_cast<OGRGeometryCollection*>(&g)) {
+    for (OGRGeometry* part : *parts) TurnRings(*part);
+  }
+}
+
+// The layers as they are, their polygons' rings turned.
+DatasetPtr RingsTurned(GDALDataset& source) {
   DatasetPtr ds = NewMemoryDataset();
   if (!ds) return nullptr;
   CarryThingFile(source, *ds);
   for (OGRLayer* layer : LayersToExport(source)) {
-    OGRLayer* out = ds->CreateLayer(layer->GetName(), layer->GetSpatialRef(), wkbUnknown);
+    OGRLayer* out = ds->CreateLayer(layer->GetName(), layer->GetSpatialRef(), layer->GetGeomType());
     if (!out) return nullptr;
     OGRFeatureDefn* defn = layer->GetLayerDefn();
     for (int i = 0; i < defn->GetFieldCount(); ++i) out->CreateField(defn->GetFieldDefn(i));
@@ -224,12 +205,7 @@ DatasetPtr WideFiguresCut(GDALDataset& source) {
       OGRFeature copy(out->GetLayerDefn());
       copy.SetFrom(f.get(), TRUE);
       copy.SetFID(f->GetFID());
-      if (const OGRGeometry* g = f->GetGeometryRef(); g && ReachesBothSidesOfTheAntimeridian(*g)) {
-        OGRGeometry* halves = CutAtThePrimeMeridian(*g);
-        if (!halves) return nullptr;
-        halves->assignSpatialReference(g->getSpatialReference());
-        copy.SetGeometryDirectly(halves);
-      }
+      if (OGRGeometry* g = copy.GetGeometryRef()) TurnRings(*g);
       if (out->CreateFeature(&copy) != OGRERR_NONE) return nullptr;
     }
   }
@@ -244,7 +220,7 @@ bool Given(const std::vector<std::string>& options, const char* name) {
 }
 
 CPLStringList TranslateArguments(const ExportRequest& request, const std::string& format,
-                                 const std::vector<OGRLayer*>& layers) {
+                                 const std::vector<OGRLayer*>& layers, bool wholeGeoJson) {
   CPLStringList args;
   args.AddString("-f");
   args.AddString(format.c_str());
@@ -286,7 +262,7 @@ CPLStringList TranslateArguments(const ExportRequest& request, const std::string
   }
   if (EQUAL(format.c_str(), "GeoJSON")) {
     // RFC 7946: WGS 84 and counter-clockwise outer rings; ten decimals keep whole arc-seconds.
-    for (const char* option : {"RFC7946=YES", "COORDINATE_PRECISION=10"}) {
+    for (const char* option : {wholeGeoJson ? "RFC7946=NO" : "RFC7946=YES", "COORDINATE_PRECISION=10"}) {
       args.AddString("-lco");
       args.AddString(option);
     }
@@ -359,14 +335,14 @@ bool ReadsBackWhole(const std::string& out, const std::string& format, int64_t e
 }
 
 bool Translate(GDALDataset& source, const ExportRequest& request, const std::string& out,
-               const std::string& format, ExportResult& result) {
+               const std::string& format, bool wholeGeoJson, ExportResult& result) {
   const std::vector<OGRLayer*> layers = LayersToExport(source);
   if (layers.empty()) {
     Refuse(result, request.map + ": the map has no figures to export",
            QT_TRANSLATE_NOOP("MapExport", "%1: 地図に書き出す図形がありません"), {request.map});
     return false;
   }
-  CPLStringList args = TranslateArguments(request, format, layers);
+  CPLStringList args = TranslateArguments(request, format, layers, wholeGeoJson);
   GDALVectorTranslateOptions* options = GDALVectorTranslateOptionsNew(args.List(), nullptr);
   GDALDatasetH src = GDALDataset::ToHandle(&source);
   int usageError = FALSE;
@@ -411,7 +387,32 @@ GDALDriver* OutputDriver(const ExportRequest& request, ExportResult& result) {
   return nullptr;
 }
 
+// Whether every entry of the folder is a file of a layer an export writes (polygons.shp,
+// polygons.dbf, polygons.qix, ... or the --nln name's): a folder of an earlier export.
+bool HoldsOnlyAnExport(const std::string& folder, const std::string& layerName) {
+  static const char* const kLayers[] = {"polygons", "polylines", "symbols", "texts", "remarks", "figures"};
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string(), stem = name.substr(0, name.find('.'));
+    const bool ours = std::any_of(std::begin(kLayers), std::end(kLayers), [&](const char* l) { return stem == l; }) ||
+                      (!layerName.empty() && stem == layerName);
+    if (!ours || !entry.is_regular_file(ec)) return false;
+  }
+  return !ec;
+}
+
 bool TargetFree(const ExportRequest& request, ExportResult& result) {
+  std::error_code ec;
+  // --overwrite replaces an export's folder whole: a folder of the user's own files is no
+  // output to replace.
+  if (request.overwrite && std::filesystem::is_directory(request.out, ec) &&
+      !HoldsOnlyAnExport(request.out, request.layerName)) {
+    Refuse(result, request.out + ": holds other files than an export of a map; give a new or empty folder",
+           QT_TRANSLATE_NOOP("MapExport", "%1: 地図を書き出したフォルダーではありません (ほかのファイルがあります). "
+                                          "新しいフォルダーか空のフォルダーを指定してください"),
+           {request.out});
+    return false;
+  }
   VSIStatBufL stat;
   if (request.overwrite || VSIStatL(request.out.c_str(), &stat) != 0) return true;
   Refuse(result, request.out + ": exists already; give --overwrite to replace it",
@@ -434,8 +435,9 @@ void ReadLayersLeftOut(GDALDataset& map) {
 
 // The map and what is made of it on the way to the output; `top` is the one written.
 struct Sources {
-  DatasetPtr map, dissolved, combined, cut;
+  DatasetPtr map, dissolved, combined, turned;
   GDALDataset* top = nullptr;
+  bool wholeGeoJson = false;  // GeoJSON of 2008, not RFC 7946 (NeedsWholeGeoJson)
 };
 
 bool Prepare(const ExportRequest& request, GDALDriver& driver, Sources& s, ExportResult& result) {
@@ -491,13 +493,14 @@ bool Prepare(const ExportRequest& request, GDALDriver& driver, Sources& s, Expor
     }
     s.top = s.combined.get();
   }
-  if (EQUAL(driver.GetDescription(), "GeoJSON") && HasWideFigures(*s.top)) {
-    s.cut = WideFiguresCut(*s.top);
-    if (!s.cut) {
-      result.error = LastGdalError("the figures reaching round the globe could not be cut at the prime meridian");
+  if (EQUAL(driver.GetDescription(), "GeoJSON") && NeedsWholeGeoJson(*s.top)) {
+    s.turned = RingsTurned(*s.top);
+    if (!s.turned) {
+      result.error = LastGdalError("the figures could not be copied for GeoJSON");
       return false;
     }
-    s.top = s.cut.get();
+    s.top = s.turned.get();
+    s.wholeGeoJson = true;
   }
   return true;
 }
@@ -533,31 +536,20 @@ class StagedOutput {
   }
 
   // `keepBackups` keeps each file replaced under its time-stamped backup name, as a map's save
-  // keeps it; their names are returned. Written into a folder that exists (shapefiles, one for
-  // each kind of figure), the files take their places among the folder's own, which stay; a
-  // file never replaces a folder.
+  // keeps it; their names are returned. A file never replaces a folder.
   std::vector<std::string> PutInPlace(bool keepBackups) {
     const std::string besideTarget = CPLGetPath(target_.c_str());
     std::vector<std::unique_ptr<StagedFile>> files;
     SaveTransaction all;
-    const auto put = [&](const std::filesystem::path& written, const std::string& target) {
-      std::error_code ec;
-      if (std::filesystem::is_directory(target, ec) && !std::filesystem::is_directory(written, ec))
-        Throw(err::kPathFileAccess, u"", u"Is a folder");
-      files.push_back(std::make_unique<StagedFile>());
-      files.back()->Adopt(FromUtf8(target), FromUtf8(written.string()));
-      files.back()->Commit(keepBackups);
-    };
     for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
       const std::string name = entry.path().filename().string();
       const std::string target = besideTarget.empty() ? name : besideTarget + "/" + name;
       std::error_code ec;
-      if (entry.is_directory() && std::filesystem::is_directory(target, ec)) {
-        for (const auto& file : std::filesystem::directory_iterator(entry.path()))
-          put(file.path(), target + "/" + file.path().filename().string());
-      } else {
-        put(entry.path(), target);
-      }
+      if (std::filesystem::is_directory(target, ec) && !std::filesystem::is_directory(entry.path(), ec))
+        Throw(err::kPathFileAccess, u"", u"Is a folder");
+      files.push_back(std::make_unique<StagedFile>());
+      files.back()->Adopt(FromUtf8(target), FromUtf8(entry.path().string()));
+      files.back()->Commit(keepBackups);
     }
     all.Complete();
     std::vector<std::string> kept;
@@ -571,14 +563,14 @@ class StagedOutput {
   std::string folder_;
 };
 
-bool WriteStaged(GDALDataset& source, const ExportRequest& request, ExportResult& result) {
+bool WriteStaged(GDALDataset& source, const ExportRequest& request, bool wholeGeoJson, ExportResult& result) {
   try {
     StagedOutput staged(request.out);
     // FlatGeobuf writes a folder for any name but NAME.fgb; one layer is one file whatever OUT's name.
     const bool fgbName = EQUAL(result.format.c_str(), "FlatGeobuf") && LayersToExport(source).size() == 1 &&
                          !EQUAL(CPLGetExtension(request.out.c_str()), "fgb");
     const std::string written = fgbName ? staged.Path() + ".fgb" : staged.Path();
-    if (!Translate(source, request, written, result.format, result)) {
+    if (!Translate(source, request, written, result.format, wholeGeoJson, result)) {
       result.values.push_back(result.error);
       for (std::string& text : result.values) {
         const size_t at = text.find(written);
@@ -605,8 +597,9 @@ bool WriteStaged(GDALDataset& source, const ExportRequest& request, ExportResult
 
 // The map or its thing file named as the output (a slip of the keyboard) would be lost.
 bool OutputSparesTheMap(const ExportRequest& request, ExportResult& result) {
-  const std::string thingFile = CPLResetExtension(request.map.c_str(), "THG");
-  for (const std::string& input : {request.map, thingFile}) {
+  const std::string upper = CPLResetExtension(request.map.c_str(), "THG");
+  const std::string lower = CPLResetExtension(request.map.c_str(), "thg");
+  for (const std::string& input : {request.map, upper, lower}) {
     std::error_code ec;
     if (!std::filesystem::equivalent(request.out, input, ec)) continue;
     Refuse(result, request.out + ": the output would be written over an input; give another name",
@@ -635,7 +628,7 @@ ExportResult ExportMap(const ExportRequest& request) {
     RefuseUnreadable(result, request.map, tFirstFailure.substr(5));
     return result;
   }
-  WriteStaged(*sources.top, request, result);
+  WriteStaged(*sources.top, request, sources.wholeGeoJson, result);
   return result;
 }
 

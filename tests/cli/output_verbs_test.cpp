@@ -310,23 +310,29 @@ TEST_F(OutputVerbsTest, ExistingOutputIsReplacedOnlyWithOverwrite) {
 
 // --overwrite with a folder as the output replaced the whole folder (the user's other files,
 // the map itself) by the export; the map named as the output was written over.
-TEST_F(OutputVerbsTest, ExportNeverReplacesAFoldersOtherFilesNorTheMap) {
+TEST_F(OutputVerbsTest, ExportReplacesOnlyAnExportsFolderAndNeverTheMap) {
   ASSERT_TRUE(FlatRegions(32, 32).save(QString::fromStdString(Path("r.png")), "PNG"));
   Convert("r.png", "--world", "--background FFFFFF");
   fs::create_directories(Path("data/old"));
   std::ofstream(Path("data/notes.txt")) << "mine";
-  const std::string map = Contents(Path("map.MLL"));
-  for (int round = 0; round < 2; ++round) {
-    const Outcome r = Cli("export " + Quoted("map.MLL") + " " + Quoted("data") + " -f 'ESRI Shapefile' --overwrite");
-    EXPECT_EQ(r.exit, 0) << r.err;
-  }
-  EXPECT_TRUE(fs::exists(Path("data/polygons.shp")));
+  const Outcome mine = Cli("export " + Quoted("map.MLL") + " " + Quoted("data") + " -f 'ESRI Shapefile' --overwrite");
+  EXPECT_EQ(mine.exit, 1);
+  EXPECT_NE(mine.err.find("holds other files than an export of a map"), std::string::npos) << mine.err;
   EXPECT_EQ(Contents(Path("data/notes.txt")), "mine");
   EXPECT_TRUE(fs::is_directory(Path("data/old")));
-  const Outcome file = Cli("export " + Quoted("map.MLL") + " " + Quoted("data") + " -f GPKG --overwrite");
-  EXPECT_EQ(file.exit, 1);
-  EXPECT_EQ(Contents(Path("data/notes.txt")), "mine");
-  for (const std::string out : {"map.MLL", "map.THG"}) {
+  // An earlier export's folder is replaced whole: no layer or index of the old one is left.
+  const std::string shapes = "export " + Quoted("map.MLL") + " " + Quoted("shapes") + " -f 'ESRI Shapefile'";
+  ASSERT_EQ(Cli(shapes).exit, 0);
+  std::ofstream(Path("shapes/polygons.qix")) << "stale index";
+  std::ofstream(Path("shapes/polylines.shp")) << "stale layer";
+  const Outcome again = Cli(shapes + " --overwrite");
+  EXPECT_EQ(again.exit, 0) << again.err;
+  EXPECT_TRUE(fs::exists(Path("shapes/polygons.shp")));
+  EXPECT_FALSE(fs::exists(Path("shapes/polygons.qix")));
+  EXPECT_FALSE(fs::exists(Path("shapes/polylines.shp")));
+  const std::string map = Contents(Path("map.MLL"));
+  fs::copy_file(Path("map.THG"), Path("map.thg"));
+  for (const std::string out : {"map.MLL", "map.THG", "map.thg"}) {
     const Outcome over = Cli("export " + Quoted("map.MLL") + " " + Quoted(out) + " -f GeoJSON --overwrite");
     EXPECT_EQ(over.exit, 1) << out;
     EXPECT_NE(over.err.find("the output would be written over an input"), std::string::npos) << over.err;

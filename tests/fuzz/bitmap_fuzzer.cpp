@@ -1,6 +1,7 @@
 // The run-length BMP decoder and the check that a picture file is whole, on arbitrary bytes.
 // Every pixel a decoded picture maps has a colour of the file's palette (or white, for an
 // index beyond it); a decode is the same each time, so no pixel is left as memory held it.
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <span>
@@ -15,10 +16,19 @@ namespace {
 
 constexpr int64_t kLimitBytes = int64_t{1} << 20;  // small pictures: more runs a second
 
+uint32_t Le32(std::span<const uint8_t> d, size_t at) {
+  return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | static_cast<uint32_t>(d[at + 3]) << 24;
+}
+
+// The colours the palette gives: the entries between the header and the pixel data, no more
+// than it declares (0: as many as the bits allow).
 std::set<int32_t> PaletteColours(std::span<const uint8_t> d) {
   std::set<int32_t> colours{0xFFFFFF};
-  const size_t from = 14 + (size_t{d[14]} | size_t{d[15]} << 8);
-  for (size_t at = from; at + 3 < d.size(); at += 4) colours.insert(d[at + 2] | d[at + 1] << 8 | d[at] << 16);
+  const uint64_t from = 14 + uint64_t{Le32(d, 14)}, to = std::min<uint64_t>(Le32(d, 10), d.size());
+  const uint64_t bits = d[28] | d[29] << 8, declared = Le32(d, 46);
+  const uint64_t count = declared ? std::min(declared, uint64_t{1} << bits) : uint64_t{1} << bits;
+  for (uint64_t i = 0, at = from; i < count && at + 4 <= to; ++i, at += 4)
+    colours.insert(d[at + 2] | d[at + 1] << 8 | d[at] << 16);
   return colours;
 }
 

@@ -551,7 +551,8 @@ class WritingBack(ConvertedMap):
 
     def test_geojson_keeps_a_figure_reaching_round_the_globe(self):
         """GDAL's RFC 7946 writer took a band round the globe for one crossing the antimeridian
-        and cut it to two slivers an arc-second wide."""
+        and cut it to two slivers an arc-second wide. Such a map is written whole, valid, its
+        outer rings counter-clockwise."""
         band = {"type": "Polygon", "coordinates": [[[-179.5, -90], [179.5, -90], [179.5, -70], [-179.5, -70], [-179.5, -90]]]}
         line = {"type": "LineString", "coordinates": [[-179, 10], [179, 10]]}
         src = self.geojson("round.geojson", [({}, band), ({}, line)])
@@ -565,6 +566,9 @@ class WritingBack(ConvertedMap):
         lengths = [g.Length() for g in geometries if g.GetDimension() == 1]
         self.assertAlmostEqual(sum(areas) / (359 * 20), 1, places=4)
         self.assertAlmostEqual(sum(lengths) / 358, 1, places=4)
+        self.assertTrue(all(g.IsValid() for g in geometries))
+        polygon = next(g for g in geometries if g.GetDimension() == 2)
+        self.assertGreater(signed_area(polygon.GetGeometryRef(0)), 0)
 
     def test_a_neck_narrower_than_an_arc_second_parts_the_polygon_into_valid_ones(self):
         """The neck closes on the grid (one ring passing a corner twice) or its sides cross there:

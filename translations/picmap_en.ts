@@ -1273,10 +1273,6 @@ Save them to a points file?<byte value="xd"/>
         <translation>--background-at: pixel %1,%2 lies outside the picture (%3 is %4 x %5 pixels)</translation>
     </message>
     <message>
-        <source>--transform, --gcp-crs, --save-gcp-file は基準点 (--gcp, --gcp-file, または座標参照系つきで画像に収められ, 座標変換式も端の指定もないときの基準点) に使います</source>
-        <translation>--transform, --gcp-crs and --save-gcp-file apply to control points (--gcp, --gcp-file, or those stored in the picture with a CRS, when it has no geotransform and no edge is given)</translation>
-    </message>
-    <message>
         <source>標準出力に書き込めません: %1</source>
         <translation>cannot write to standard output: %1</translation>
     </message>
@@ -1311,6 +1307,10 @@ Save them to a points file?<byte value="xd"/>
     <message>
         <source>%1: 地球の外まで届く図形があります: ファイルが壊れているかもしれません. 描く範囲を --area で指定してください</source>
         <translation>%1: a figure reaches beyond the globe: the file may be damaged; give the area to draw with --area</translation>
+    </message>
+    <message>
+        <source>--transform, --gcp-crs, --save-gcp-file は基準点 (--gcp, --gcp-file, または画像に収められ, 座標変換式も端の指定もないときの基準点) に使います</source>
+        <translation>--transform, --gcp-crs and --save-gcp-file apply to control points (--gcp, --gcp-file, or those stored in the picture, when it has no geotransform and no edge is given)</translation>
     </message>
 </context>
 <context>

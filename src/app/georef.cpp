@@ -209,11 +209,13 @@ bool IsDefaultGeoTransform(const double gt[6]) {
 
 // One or two points stored in the file place nothing: the fit says how many it needs, as for
 // points given by hand, instead of the picture falling back to the whole world.
+// Points stored without a CRS are taken as longitudes and latitudes, as GDAL's warper takes
+// them (their fit refuses numbers beyond the globe); --gcp-crs gives another.
 std::optional<ControlPointSet> EmbeddedGcps(GDALDataset& ds) {
   const OGRSpatialReference* srs = ds.GetGCPSpatialRef();
-  if (ds.GetGCPCount() < 1 || !srs) return std::nullopt;
+  if (ds.GetGCPCount() < 1) return std::nullopt;
   ControlPointSet set;
-  set.crs = WktOf(*srs);
+  if (srs) set.crs = WktOf(*srs);
   const GDAL_GCP* gcps = ds.GetGCPs();
   for (int i = 0; i < ds.GetGCPCount(); ++i)
     set.points.push_back({gcps[i].dfGCPPixel, gcps[i].dfGCPLine, gcps[i].dfGCPX, gcps[i].dfGCPY});
@@ -239,6 +241,8 @@ ControlPointSet ReadPointsFile(const std::u16string& path) {
   size_t lineNo = 0;
   for (std::string line; std::getline(in, line);) {
     ++lineNo;
+    // Windows editors start a UTF-8 file with a byte-order mark.
+    if (lineNo == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
     line = Trimmed(line);
     if (line.empty()) continue;
     if (line.rfind("#CRS:", 0) == 0) {

@@ -230,8 +230,9 @@ void AddOptions(QCommandLineParser& p) {
                "A control point: picture pixel PX,PY (from the top-left corner) at LON,LAT "
                "(angle texts as the edges, or decimal degrees; X,Y in --gcp-crs). Repeat it "
                "for each point.", "PX,PY,LON,LAT"});
-  p.addOption({"gcp-crs", "The CRS of the --gcp coordinates (default: WGS 84 longitude and "
-                          "latitude).", "CRS"});
+  p.addOption({"gcp-crs", "The CRS of the control points' coordinates: of --gcp, or of a --gcp-file's "
+                          "or the picture's own points, replacing any they name (default: WGS 84 "
+                          "longitude and latitude).", "CRS"});
   p.addOption({"gcp-file", "Control points from a QGIS georeferencer .points file.", "FILE"});
   p.addOption({"save-gcp-file", "Write the control points with their residuals to a .points "
                                 "file once the map is saved.", "FILE"});
@@ -258,16 +259,16 @@ QString ReadGeoreferenceOptions(const QCommandLineParser& p, Options& o) {
   const bool points = !o.gcps.isEmpty() || !o.gcpFile.empty();
   // A picture that carries control points of its own takes them as given points: fitted by the
   // transformation asked for, with their residuals told and saved when asked.
-  if (!points && !o.sourceCrs && !o.EdgesGiven()) o.pictureOwnPoints = ControlPointsOfFile(o.picture);
+  if (!points && !o.EdgesGiven()) o.pictureOwnPoints = ControlPointsOfFile(o.picture);
   if (!o.gcps.isEmpty() && !o.gcpFile.empty())
     return TrQ("picmap-cli", "--gcp と --gcp-file は同時に指定できません");
-  if ((o.gcpCrs && !points) || ((o.transform || !o.saveGcpFile.empty()) && !points && !o.PointsInPicture()))
+  if ((o.gcpCrs || o.transform || !o.saveGcpFile.empty()) && !points && !o.PointsInPicture())
     return TrQ("picmap-cli", "--transform, --gcp-crs, --save-gcp-file は基準点 (--gcp, --gcp-file, "
-                             "または座標参照系つきで画像に収められ, 座標変換式も端の指定もないときの基準点) に使います");
+                             "または画像に収められ, 座標変換式も端の指定もないときの基準点) に使います");
   if (o.GeoreferenceAsked() && (o.world || o.edges[0] || o.edges[1] || o.edges[2] || o.edges[3]))
     return TrQ("picmap-cli", "--world と端の指定は位置参照 (--source-crs, --gcp, --gcp-file) と"
                              "同時に指定できません");
-  if (points && o.sourceCrs)
+  if ((points || o.PointsInPicture()) && o.sourceCrs)
     return TrQ("picmap-cli", "--source-crs は座標変換式に使います. 基準点の座標参照系は "
                              "--gcp-crs で指定してください");
   if (p.isSet("warp-limit")) {
@@ -389,18 +390,17 @@ std::optional<int32_t> AngleOf(const std::u16string& text) {
 
 // Where a letter at the end reads otherwise than the same letter in front ("90S" on --south),
 // say what it was read as and how to write the other.
-void WarnOfTrailingLetter(int edge, const QString& given) {
+void WarnOfTrailingLetter(const char* option, bool latitude, const QString& given) {
   const std::optional<int32_t> read = AngleOf(ToU16(given));
   if (!read || !LetterInFrontReading(ToU16(given))) return;
   const QString text = given.trimmed();
   const QString before = text.left(text.size() - 1).trimmed();
-  const bool latitude = edge >= 2;
   const std::u16string readText = latitude ? LatToStr(*read) : LonToStr(*read);
   const QString letter = text.back().toUpper();
   const char* japanese = letter == "S" ? "南緯" : letter == "N" ? "北緯" : letter == "E" ? "東経" : "西経";
   Fail(TrQ("picmap-cli", "警告: --%1 '%2' は %3 と読まれます (数の後の %4 は秒を表します). "
                          "度を表すには %4%5, %5°%4 または %6%5度 と書いてください")
-           .arg(QString::fromLatin1(kEdgeOptions[edge]), given, Q(readText), letter, before,
+           .arg(QString::fromLatin1(option), text, Q(readText), letter, before,
                 QString::fromUtf8(japanese)),
        kExitOk);
 }
@@ -429,7 +429,7 @@ int EnterEdges(frmMainLogic& logic, ScriptedWindow& win, const Options& o) {
   constexpr int kNorth = 2, kSouth = 3;
   bool southDone = false;
   for (int i = 0; i < 4; ++i)
-    if (o.edges[i]) WarnOfTrailingLetter(i, *o.edges[i]);
+    if (o.edges[i]) WarnOfTrailingLetter(kEdgeOptions[i], i >= 2, *o.edges[i]);
   for (int i = 0; i < 4; ++i) {
     if (!o.edges[i] || (i == kSouth && southDone)) continue;
     EdgeEntry r = EnterEdge(logic, win, o, i);
@@ -539,7 +539,10 @@ bool OutputsCanBeWritten(const Options& o) {
   things.FileName(o.map);
   if (!OutputsSpareTheInputs(o, map.FileName(), things.FileName())) return false;
   if (IsReadOnlyFile(map.FileName(), true)) return false;
-  for (const std::u16string& file : {map.FileName(), things.FileName()}) {
+  // The control points' file too: found unwritable only after the map, it failed a run whose
+  // map was written.
+  for (const std::u16string& file : {map.FileName(), things.FileName(), o.saveGcpFile}) {
+    if (file.empty()) continue;
     try {
       StagedFile probe;
       probe.Create(file);
@@ -585,6 +588,9 @@ std::optional<ControlPoint> PointOfOption(const QString& text, bool plainNumbers
     p.mapY = f[3].trimmed().toDouble(&b);
     okMap = a && b;
   } else {
+    // "35S" is 35 arc-seconds north, as on the edges: said, so that a point meant south is seen.
+    WarnOfTrailingLetter("gcp", false, f[2]);
+    WarnOfTrailingLetter("gcp", true, f[3]);
     const std::optional<double> x = Degrees(f[2]), y = Degrees(f[3]);
     okMap = x && y;
     p.mapX = x.value_or(0);
@@ -595,8 +601,13 @@ std::optional<ControlPoint> PointOfOption(const QString& text, bool plainNumbers
 }
 
 ControlPointSet GivenPoints(const Options& o) {
-  if (!o.gcpFile.empty()) return ReadPointsFile(o.gcpFile);
-  if (o.PointsInPicture()) return *o.pictureOwnPoints;
+  // --gcp-crs names the CRS of points a file stores without one (an older QGIS .points file, a
+  // GeoTIFF's), or replaces the one it names.
+  if (!o.gcpFile.empty() || o.PointsInPicture()) {
+    ControlPointSet set = o.gcpFile.empty() ? *o.pictureOwnPoints : ReadPointsFile(o.gcpFile);
+    if (o.gcpCrs) set.crs = CrsNamed("--gcp-crs", *o.gcpCrs);
+    return set;
+  }
   ControlPointSet set;
   if (o.gcpCrs) set.crs = CrsNamed("--gcp-crs", *o.gcpCrs);
   for (const QString& g : o.gcps) {

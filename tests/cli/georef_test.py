@@ -419,6 +419,35 @@ class Projections(unittest.TestCase):
         self.assertIn("16 control points of the file (tps)", r.stdout)
         self.assertLess(rms_of(r.stdout), 0.5)
 
+    def test_control_points_without_a_crs_take_one_from_gcp_crs_or_are_degrees(self):
+        """A GeoTIFF's points without a CRS put the picture on the whole world; --gcp-crs and
+        --source-crs were passed over without a word; an older .points file (no #CRS line, a
+        BOM before it) could not be given its CRS."""
+        utm = self.warp(self.original, "utm_n.tif", "EPSG:32654", "-dstalpha")
+        plain = self.plain_png(utm)
+        grid = [(.1 + .8 * i / 3, .1 + .8 * j / 3) for i in range(4) for j in range(4)]
+        degrees = [gdal.GCP(x, y, 0, px, py) for px, py, x, y in self.control_points(utm, "EPSG:4326", grid)]
+        metres = self.control_points(utm, "EPSG:32654", grid[:5])
+        no_crs = self.path("gcps_no_crs.tif")
+        gdal.Translate(no_crs, plain, GCPs=degrees)
+        r = self.assertRoundTrip(no_crs, "--transform", "tps")
+        self.assertIn("16 control points of the file (tps)", r.stdout)
+        in_metres = self.path("gcps_metres.tif")
+        gdal.Translate(in_metres, plain, GCPs=[gdal.GCP(x, y, 0, px, py) for px, py, x, y in metres])
+        self.assertRoundTrip(in_metres, "--gcp-crs", "EPSG:32654")
+        r = convert(in_metres, "--source-crs", "EPSG:32654", "-o", self.path("refused.MLL"))
+        self.assertEqual(r.returncode, 2, r.stderr)
+        self.assertIn("control points take --gcp-crs", r.stderr)
+        old = self.path("old.points")
+        with open(old, "w", encoding="utf-8-sig") as f:
+            f.write("mapX,mapY,sourceX,sourceY,enable,dX,dY,residual\n")
+            f.writelines(f"{x!r},{y!r},{px!r},{-py!r},1,0,0,0\n" for px, py, x, y in metres)
+        self.assertRoundTrip(plain, "--gcp-file", old, "--gcp-crs", "EPSG:32654", out=self.path("old.MLL"))
+        # "35S" reads as seconds, as on the edges, and is said to.
+        r = convert(plain, "--gcp=0,0,128,46", "--gcp=600,0,146,46", "--gcp=600,400,146,35S",
+                    "-o", self.path("seconds.MLL"))
+        self.assertIn("--gcp '35S' reads as N00°00′35″", r.stderr)
+
     def plain_png(self, raster):
         """The raster's pixels without any georeferencing."""
         png = self.path(os.path.basename(raster) + ".png")
@@ -469,6 +498,8 @@ class BadInput(unittest.TestCase):
              "pixel \\(900.0, 0.0\\) lies outside the picture"),
             ((self.tif, "--gcp-file", bad_points), "bad.points: line 3: 'inf' is not a finite number"),
             ((self.merc, "--warp-limit", "1"), "more than the limit of 1MB"),
+            ((self.tif, *corners, "--save-gcp-file", os.path.join(self.dir.name, "no", "p.points")),
+             "no/p.points: No such folder"),
             ((self.tif, *corners[:2]), "needs at least 3 enabled points \\(there are 2\\)"),
             ((self.tif, "--gcp=0,0,128,46", "--gcp=300,200,137,38", "--gcp=600,400,146,30"),
              "lie on one line"),

@@ -186,7 +186,7 @@ std::optional<std::optional<Picture>> ReadRunLengthBitmap(const QString& path, i
   return DecodeRunLengthBitmap(bytes(file.readAll()), limitBytes);
 }
 
-int64_t PictureMemoryLimitBytes();
+int64_t PictureMemoryLimitBytes() { return int64_t{PictureMemoryLimitMB()} << 20; }
 
 // A BMP, GIF, PNG or JPEG in a zip or behind a URL, copied out whole: read as one on disk is,
 // a copy cut short is refused instead of decoded with its missing part grey, and its colours
@@ -199,7 +199,9 @@ std::unique_ptr<QTemporaryFile> LocalCopyOfVirtualPicture(const std::u16string& 
   return copy;
 }
 
-std::u16string U16(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size())); }
+std::u16string FromQString(const QString& s) {
+  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+}
 
 constexpr int kFallbackLimitMB = 1024;
 
@@ -221,10 +223,6 @@ PictureLoader LoaderForPath(const std::u16string& path) {
   return PictureLoader::Standard;
 }
 
-namespace {
-int64_t PictureMemoryLimitBytes() { return int64_t{PictureMemoryLimitMB()} << 20; }
-}  // namespace
-
 int PictureMemoryLimitMB() {
   const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
   if (pages <= 0 || pageSize <= 0) return kFallbackLimitMB;
@@ -237,7 +235,7 @@ std::optional<Picture> LoadPictureFile(const std::u16string& path, PictureLoader
   QImageReader::setAllocationLimit(PictureMemoryLimitMB());
   const QString file = ToQString(path);
   if (IsGdalVirtualPath(path)) {
-    if (const auto copy = LocalCopyOfVirtualPicture(path)) return LoadPictureFile(U16(copy->fileName()), PictureLoader::Standard);
+    if (const auto copy = LocalCopyOfVirtualPicture(path)) return LoadPictureFile(FromQString(copy->fileName()), PictureLoader::Standard);
     return LoadRasterPicture(path, PictureMemoryLimitBytes());
   }
   // A pipe or a device: GDAL's open would wait on it for ever, after Qt had read it up.
@@ -246,10 +244,10 @@ std::optional<Picture> LoadPictureFile(const std::u16string& path, PictureLoader
   // A picture saved under a .png name that is not PNG (a JPEG from the web): read as what it is.
   if (loader == PictureLoader::Png && !FileStartsAsPng(file)) loader = PictureLoader::Standard;
   if (loader == PictureLoader::Standard && !IsQtPictureFile(path))
-    return LoadRasterPicture(path, int64_t{PictureMemoryLimitMB()} << 20);
+    return LoadRasterPicture(path, PictureMemoryLimitBytes());
   try {
     if (loader == PictureLoader::Standard)
-      if (auto runLength = ReadRunLengthBitmap(file, int64_t{PictureMemoryLimitMB()} << 20))
+      if (auto runLength = ReadRunLengthBitmap(file, PictureMemoryLimitBytes()))
         return *runLength;
     QImage image = loader == PictureLoader::Png ? DecodePng(file) : DecodeStandard(file);
     if (image.isNull()) return std::nullopt;
@@ -263,9 +261,9 @@ std::u16string PictureProblem(const std::u16string& path) {
   const QString file = ToQString(path);
   const QFileInfo info(file);
   if (IsGdalVirtualPath(path)) {
-    if (const auto copy = LocalCopyOfVirtualPicture(path)) return PictureProblem(U16(copy->fileName()));
+    if (const auto copy = LocalCopyOfVirtualPicture(path)) return PictureProblem(FromQString(copy->fileName()));
     std::u16string problem;
-    LoadRasterPicture(path, int64_t{PictureMemoryLimitMB()} << 20, &problem);
+    LoadRasterPicture(path, PictureMemoryLimitBytes(), &problem);
     return problem.empty() ? std::u16string(frmtext::kNotAPicture) : problem;
   }
   if (!info.exists()) return FileErrorText(err::kFileNotFound);
@@ -277,7 +275,7 @@ std::u16string PictureProblem(const std::u16string& path) {
     return frmtext::kIncompletePicture;
   // GDAL says why of what Qt only refuses, a 12-bit JPEG for one.
   std::u16string problem;
-  if (!LoadRasterPicture(path, int64_t{PictureMemoryLimitMB()} << 20, &problem) && !problem.empty())
+  if (!LoadRasterPicture(path, PictureMemoryLimitBytes(), &problem) && !problem.empty())
     return problem;
   QImageReader reader(file);
   const QSize size = reader.size();

@@ -1312,6 +1312,10 @@ Save them to a points file?<byte value="xd"/>
         <source>--transform, --gcp-crs, --save-gcp-file は基準点 (--gcp, --gcp-file, または画像に収められ, 座標変換式も端の指定もないときの基準点) に使います</source>
         <translation>--transform, --gcp-crs and --save-gcp-file apply to control points (--gcp, --gcp-file, or those stored in the picture, when it has no geotransform and no edge is given)</translation>
     </message>
+    <message>
+        <source>--save-gcp-file: %1 は地図の出力のひとつです. 別の名前を指定してください</source>
+        <translation>--save-gcp-file: %1 is one of the map's outputs; give another name</translation>
+    </message>
 </context>
 <context>
     <name>picmap::CleanupDialog</name>

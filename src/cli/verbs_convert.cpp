@@ -519,6 +519,12 @@ bool SameFile(const std::u16string& a, const std::u16string& b) {
 bool OutputsSpareTheInputs(const Options& o, const std::u16string& mapFile, const std::u16string& thingFile) {
   // Control points written back over their own file are the user's choice.
   const std::u16string outputs[] = {mapFile, thingFile, QgisStyleFileOf(mapFile), o.saveGcpFile};
+  // The control points written over the map, its thing file or its style would replace them.
+  for (size_t i = 0; i < 3 && !o.saveGcpFile.empty(); ++i)
+    if (SameFile(o.saveGcpFile, outputs[i])) {
+      Fail(TrQ("picmap-cli", "--save-gcp-file: %1 は地図の出力のひとつです. 別の名前を指定してください").arg(Q(o.saveGcpFile)));
+      return false;
+    }
   for (const std::u16string& input : {o.picture, o.gcpFile})
     for (const std::u16string& output : outputs)
       if (!input.empty() && !output.empty() && !(input == o.gcpFile && output == o.saveGcpFile) &&

@@ -12,9 +12,9 @@ extern "C" __attribute__((visibility("default"))) void PicmapExportMap(
     *result = picmap::ogr::ExportMap(*request);
   } catch (const std::exception& e) {
     *result = picmap::ogr::ExportResult();
-    result->error = request->out + ": cannot write: " + e.what();
+    result->error = request->map + ": the export failed: " + e.what();
   } catch (...) {
     *result = picmap::ogr::ExportResult();
-    result->error = request->out + ": cannot write";
+    result->error = request->map + ": the export failed";
   }
 }

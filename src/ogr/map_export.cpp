@@ -172,8 +172,16 @@ bool NeedsWholeGeoJson(GDALDataset& source) {
   for (OGRLayer* layer : LayersToExport(source)) {
     const OGRSpatialReference* srs = layer->GetSpatialRef();
     if (!srs || !srs->IsGeographic()) return true;
-    OGREnvelope e;
-    if (layer->GetExtent(&e, TRUE) == OGRERR_NONE && e.MinX < -170 && e.MaxX > 170) return true;
+    OGREnvelope all;
+    if (layer->GetExtent(&all, TRUE) != OGRERR_NONE || all.MinX >= -170 || all.MaxX <= 170) continue;
+    // A map across 180° has figures on both sides, each on one: only a figure of its own reaching
+    // both sides is what the writer would cut.
+    layer->ResetReading();
+    for (auto& f : *layer) {
+      OGREnvelope e;
+      if (const OGRGeometry* g = f->GetGeometryRef()) g->getEnvelope(&e);
+      if (e.MinX < -170 && e.MaxX > 170) return true;
+    }
   }
   return false;
 }
@@ -391,12 +399,20 @@ GDALDriver* OutputDriver(const ExportRequest& request, ExportResult& result) {
 // polygons.dbf, polygons.qix, ... or the --nln name's): a folder of an earlier export.
 bool HoldsOnlyAnExport(const std::string& folder, const std::string& layerName) {
   static const char* const kLayers[] = {"polygons", "polylines", "symbols", "texts", "remarks", "figures"};
+  // The files the formats that write a folder leave, with the indexes GIS programs add.
+  static const char* const kEndings[] = {"shp", "shx", "dbf", "prj", "cpg", "qix", "sbn", "sbx", "shp.xml",
+                                         "fgb", "tab", "dat", "map", "id", "ind", "csv", "csvt", "qmd"};
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string(), stem = name.substr(0, name.find('.'));
-    const bool ours = std::any_of(std::begin(kLayers), std::end(kLayers), [&](const char* l) { return stem == l; }) ||
-                      (!layerName.empty() && stem == layerName);
-    if (!ours || !entry.is_regular_file(ec)) return false;
+    const std::string name = entry.path().filename().string();
+    const size_t dot = name.find('.');
+    if (dot == std::string::npos || !entry.is_regular_file(ec)) return false;
+    const std::string stem = name.substr(0, dot), ending = name.substr(dot + 1);
+    const bool layer = std::any_of(std::begin(kLayers), std::end(kLayers), [&](const char* l) { return stem == l; }) ||
+                       (!layerName.empty() && stem == layerName);
+    const bool written = std::any_of(std::begin(kEndings), std::end(kEndings),
+                                     [&](const char* e) { return EQUAL(ending.c_str(), e); });
+    if (!layer || !written) return false;
   }
   return !ec;
 }
@@ -610,9 +626,12 @@ bool OutputSparesTheMap(const ExportRequest& request, ExportResult& result) {
   return true;
 }
 
-ExportResult ExportMap(const ExportRequest& request) {
+ExportResult ExportMap(const ExportRequest& given) {
   RegisterMllDriver();
   GDALAllRegister();
+  // "shapes/" names the folder "shapes": staged beside it, not inside it.
+  ExportRequest request = given;
+  while (request.out.size() > 1 && request.out.back() == '/') request.out.pop_back();
   ExportResult result;
   GDALDriver* driver = OutputDriver(request, result);
   if (!driver || !OutputSparesTheMap(request, result) || !TargetFree(request, result)) return result;

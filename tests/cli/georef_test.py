@@ -500,6 +500,8 @@ class BadInput(unittest.TestCase):
             ((self.merc, "--warp-limit", "1"), "more than the limit of 1MB"),
             ((self.tif, *corners, "--save-gcp-file", os.path.join(self.dir.name, "no", "p.points")),
              "no/p.points: No such folder"),
+            ((self.tif, *corners, "--save-gcp-file", os.path.join(self.dir.name, "out.MLL")),
+             "--save-gcp-file: .*out.MLL is one of the map's outputs"),
             ((self.tif, *corners[:2]), "needs at least 3 enabled points \\(there are 2\\)"),
             ((self.tif, "--gcp=0,0,128,46", "--gcp=300,200,137,38", "--gcp=600,400,146,30"),
              "lie on one line"),

@@ -320,12 +320,26 @@ TEST_F(OutputVerbsTest, ExportReplacesOnlyAnExportsFolderAndNeverTheMap) {
   EXPECT_NE(mine.err.find("holds other files than an export of a map"), std::string::npos) << mine.err;
   EXPECT_EQ(Contents(Path("data/notes.txt")), "mine");
   EXPECT_TRUE(fs::is_directory(Path("data/old")));
+  // Files named like layers are no export's unless an export writes them; nor is the map
+  // itself, named like the layer by --nln.
+  fs::create_directories(Path("named"));
+  std::ofstream(Path("named/figures.xlsx")) << "mine";
+  fs::copy_file(Path("map.MLL"), Path("named/map.MLL"));
+  fs::copy_file(Path("map.THG"), Path("named/map.THG"));
+  for (const std::string more : {"", " --nln map"}) {
+    const Outcome named = Cli("export " + Quoted("named/map.MLL") + " " + Quoted("named") +
+                              " -f 'ESRI Shapefile' --overwrite" + more);
+    EXPECT_EQ(named.exit, 1) << more;
+  }
+  EXPECT_TRUE(fs::exists(Path("named/figures.xlsx")));
+  EXPECT_TRUE(fs::exists(Path("named/map.MLL")));
   // An earlier export's folder is replaced whole: no layer or index of the old one is left.
   const std::string shapes = "export " + Quoted("map.MLL") + " " + Quoted("shapes") + " -f 'ESRI Shapefile'";
   ASSERT_EQ(Cli(shapes).exit, 0);
   std::ofstream(Path("shapes/polygons.qix")) << "stale index";
   std::ofstream(Path("shapes/polylines.shp")) << "stale layer";
-  const Outcome again = Cli(shapes + " --overwrite");
+  // Also named with a slash at its end, which staged the export inside the folder.
+  const Outcome again = Cli("export " + Quoted("map.MLL") + " " + Quoted("shapes/") + " -f 'ESRI Shapefile' --overwrite");
   EXPECT_EQ(again.exit, 0) << again.err;
   EXPECT_TRUE(fs::exists(Path("shapes/polygons.shp")));
   EXPECT_FALSE(fs::exists(Path("shapes/polygons.qix")));

@@ -569,6 +569,12 @@ class WritingBack(ConvertedMap):
         self.assertTrue(all(g.IsValid() for g in geometries))
         polygon = next(g for g in geometries if g.GetDimension() == 2)
         self.assertGreater(signed_area(polygon.GetGeometryRef(0)), 0)
+        # A map across 180° whose figures each lie on one side stays RFC 7946 (no crs member).
+        fiji = self.geojson("fiji.geojson", [({}, self.point(179.9, -17)), ({}, self.point(-179.9, -17))])
+        run("ogr2ogr", "-f", "MLL", self.path("fiji.MLL"), fiji)
+        run(CLI, "export", self.path("fiji.MLL"), self.path("fiji_back.geojson"))
+        with open(self.path("fiji_back.geojson")) as f:
+            self.assertNotIn('"crs"', f.read())
 
     def test_a_neck_narrower_than_an_arc_second_parts_the_polygon_into_valid_ones(self):
         """The neck closes on the grid (one ring passing a corner twice) or its sides cross there:

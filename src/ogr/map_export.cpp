@@ -357,11 +357,13 @@ bool Translate(GDALDataset& source, const ExportRequest& request, const std::str
   CPLErrorReset();
   tFirstFailure.clear();
   tFieldsRefused = 0;
-  CPLPushErrorHandler(FirstFailureOnly);
-  GDALDatasetH written = GDALVectorTranslate(out.c_str(), nullptr, 1, &src, options, &usageError);
-  GDALVectorTranslateOptionsFree(options);
-  if (written) GDALClose(written);
-  CPLPopErrorHandler();
+  GDALDatasetH written = nullptr;
+  {
+    const CPLErrorHandlerPusher firstFailure(FirstFailureOnly);  // popped however the scope ends
+    written = GDALVectorTranslate(out.c_str(), nullptr, 1, &src, options, &usageError);
+    GDALVectorTranslateOptionsFree(options);
+    if (written) GDALClose(written);
+  }
   if (tFieldsRefused > 0 && written && tFirstFailure.empty())
     CPLError(CE_Warning, CPLE_AppDefined, "%s holds no fields of ours: the figures are written without their fields",
              format.c_str());
@@ -639,9 +641,11 @@ ExportResult ExportMap(const ExportRequest& given) {
   // The map is read while it is prepared (counted, gathered into one layer, dissolved): a figure
   // that cannot be read there fails the export as it does while the output is written.
   tFirstFailure.clear();
-  CPLPushErrorHandler(FirstFailureOnly);
-  const bool prepared = Prepare(request, *driver, sources, result);
-  CPLPopErrorHandler();
+  bool prepared = false;
+  {
+    const CPLErrorHandlerPusher firstFailure(FirstFailureOnly);
+    prepared = Prepare(request, *driver, sources, result);
+  }
   if (!prepared) return result;
   if (tFirstFailure.rfind("MLL: ", 0) == 0) {
     RefuseUnreadable(result, request.map, tFirstFailure.substr(5));

@@ -611,8 +611,6 @@ bool WriteStaged(GDALDataset& source, const ExportRequest& request, bool wholeGe
   }
 }
 
-}  // namespace
-
 // The map or its thing file named as the output (a slip of the keyboard) would be lost.
 bool OutputSparesTheMap(const ExportRequest& request, ExportResult& result) {
   const std::string upper = CPLResetExtension(request.map.c_str(), "THG");
@@ -627,6 +625,8 @@ bool OutputSparesTheMap(const ExportRequest& request, ExportResult& result) {
   }
   return true;
 }
+
+}  // namespace
 
 ExportResult ExportMap(const ExportRequest& given) {
   RegisterMllDriver();
